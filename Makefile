@@ -1,0 +1,26 @@
+# The two commands of the README, and the sanitizer run CI adds.
+BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+CTEST_ARGS ?= --output-on-failure -j2
+
+.PHONY: bootstrap build test test-sanitize run bench clean
+
+bootstrap:
+	scripts/bootstrap
+
+build: bootstrap
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)
+
+test-sanitize: bootstrap
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENDRIK_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR)
+	ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	ctest --test-dir $(SANITIZE_DIR) $(CTEST_ARGS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "support/Exceptions.h"
+#include "support/StrUtils.h"
+
+using namespace zendrik;
+
+TEST(StrUtils, BooleanConversionTable) {
+  struct {
+    const char* Text;
+    bool Valid, Value;
+  } Cases[] = {
+      {"0", true, false},     {"-1", true, true},     {"1", true, true},
+      {"2.5", true, true},    {"0.0", true, false},   {"True", true, true},
+      {"tRUE", true, true},   {"FALSE", true, false}, {"yes", false, false},
+      {"", false, false},     {"nan", false, false},  {"1x", false, false},
+  };
+  for (auto& C : Cases) {
+    bool Value = !C.Value;
+    EXPECT_EQ(TryStrToBool(C.Text, Value), C.Valid) << C.Text;
+    if (C.Valid) {
+      EXPECT_EQ(Value, C.Value) << C.Text;
+    }
+  }
+}
+
+TEST(StrUtils, IntegerConversionTable) {
+  struct {
+    const char* Text;
+    bool Valid;
+    int32_t Value;
+  } Cases[] = {
+      {"42", true, 42},          {" -7 ", true, -7},
+      {"$ff", true, 255},        {"0x10", true, 16},
+      {"$FFFFFFFF", true, -1},   {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},  {"-2147483648", true, INT32_MIN},
+      {"", false, 0},            {"$", false, 0},
+      {"12a", false, 0},         {"1.5", false, 0},
+  };
+  for (auto& C : Cases) {
+    int32_t Value = 0;
+    EXPECT_EQ(TryStrToInt(C.Text, Value), C.Valid) << C.Text;
+    if (C.Valid) {
+      EXPECT_EQ(Value, C.Value) << C.Text;
+    }
+  }
+  try {
+    StrToInt("abc");
+    FAIL();
+  } catch (const EConvertError& E) {
+    EXPECT_STREQ(E.what(), "'abc' is not a valid integer value");
+  }
+}
+
+TEST(StrUtils, FloatsIgnoreTheUserLocale) {
+  const char* Old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_DOUBLE_EQ(StrToFloat("1.25"), 1.25);
+  EXPECT_DOUBLE_EQ(StrToFloat("-3e2"), -300);
+  EXPECT_THROW(StrToFloat("1,25"), EConvertError);
+  if (Old) std::setlocale(LC_NUMERIC, "C");
+  EXPECT_TRUE(SameText("TLiveBonus", "tlivebonus"));
+  EXPECT_FALSE(SameText("abc", "abd"));
+}
