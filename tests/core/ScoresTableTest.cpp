@@ -14,7 +14,9 @@ class ScoresTableTest : public ::testing::Test {
  protected:
   void TearDown() override { std::remove(Path.c_str()); }
   void WriteBytes(const std::string& Bytes) { std::ofstream(Path, std::ios::binary) << Bytes; }
-  std::string Path = ::testing::TempDir() + "scores_test.dat";
+  // One file per test: CTest runs the cases of a fixture in parallel processes.
+  std::string Path = ::testing::TempDir() +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_scores.dat";
   TScoresTable Table;
 };
 
