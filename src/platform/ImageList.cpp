@@ -5,7 +5,6 @@
 #include <set>
 
 #include "platform/ListFile.h"
-#include "support/StrUtils.h"
 
 namespace zendrik {
 
@@ -27,7 +26,7 @@ std::unique_ptr<TDXSurface> DecodePng(const std::vector<uint8_t>& Png) {
 void TPictureCollectionItem::SetName(const std::string& Value) {
   if (Value == name_) return;
   name_ = Value;
-  owner_.namesValid_ = false;
+  owner_.names_.Invalidate();
 }
 
 void TPictureCollectionItem::SetTransparentColor(uint32_t Value) {
@@ -160,28 +159,20 @@ TPictureCollectionItem* TDXImageList::Items(int Index) const {
 }
 
 TPictureCollectionItem* TDXImageList::Find(const std::string& Name) const {
-  if (!namesValid_) {
-    names_.clear();
-    // The first of equal names is the one found.
-    for (auto It = items_.rbegin(); It != items_.rend(); ++It) {
-      names_[LowerCase((*It)->Name())] = It->get();
-    }
-    namesValid_ = true;
-  }
-  auto It = names_.find(LowerCase(Name));
-  if (It == names_.end()) throw EDXImageListError(Format("Image '%s' not found", Name.c_str()));
-  return It->second;
+  TPictureCollectionItem* Item = names_.Find(items_, Name);
+  if (!Item) throw EDXImageListError(Format("Image '%s' not found", Name.c_str()));
+  return Item;
 }
 
 TPictureCollectionItem* TDXImageList::Add() {
   items_.push_back(std::make_unique<TPictureCollectionItem>(*this));
-  namesValid_ = false;
+  names_.Invalidate();
   return items_.back().get();
 }
 
 void TDXImageList::Clear() {
   items_.clear();
-  namesValid_ = false;
+  names_.Invalidate();
 }
 
 void TDXImageList::LoadFromFile(const std::string& Path) {

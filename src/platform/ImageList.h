@@ -4,10 +4,10 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/DXDraw.h"
+#include "platform/NameIndex.h"
 #include "platform/Surface.h"
 #include "support/Exceptions.h"
 #include "support/Object.h"
@@ -109,8 +109,7 @@ class TDXImageList : public TObject {
 
   TDXDraw* dxDraw_ = nullptr;
   std::vector<std::unique_ptr<TPictureCollectionItem>> items_;
-  mutable std::unordered_map<std::string, TPictureCollectionItem*> names_;
-  mutable bool namesValid_ = false;
+  TNameIndex<TPictureCollectionItem> names_;
 };
 
 }  // namespace zendrik
