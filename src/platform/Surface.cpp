@@ -60,11 +60,12 @@ SDL_Rect ToSDL(const TRect& R) { return {R.Left, R.Top, R.Right - R.Left, R.Bott
 
 TDXSurface::TDXSurface(int Width, int Height, int BitCount)
     : TDXSurface(SDL_CreateRGBSurfaceWithFormat(0, Width, Height, BitCount,
-                                                FormatOfDepth(BitCount))) {}
+                                                FormatOfDepth(BitCount))) {
+  if (surface_->format->palette) SetDefaultPalette(surface_->format->palette);
+}
 
 TDXSurface::TDXSurface(SDL_Surface* Surface) : surface_(Surface) {
   if (!surface_) throw Exception(Format("Cannot create a surface: %s", SDL_GetError()));
-  if (surface_->format->palette) SetDefaultPalette(surface_->format->palette);
   SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
 }
 

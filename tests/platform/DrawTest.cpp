@@ -148,6 +148,19 @@ TEST_F(DrawTest, AlphaPicturesShowTheirSeeThroughPartsInTheTransparentColour) {
   EXPECT_EQ(Item->PatternSurface(0)->RawPixel(1, 0), Item->PatternSurface(0)->ColorKey());
 }
 
+TEST_F(DrawTest, PalettedPicturesKeepTheirColours) {
+  SDL_Surface* Paletted = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 8, SDL_PIXELFORMAT_INDEX8);
+  const SDL_Color Colors[2] = {{0x3D, 0x95, 0xFF, 255}, {0x10, 0x20, 0x30, 255}};
+  SDL_SetPaletteColors(Paletted->format->palette, Colors, 0, 2);
+  static_cast<uint8_t*>(Paletted->pixels)[0] = 0;
+  static_cast<uint8_t*>(Paletted->pixels)[1] = 1;
+  TDXImageList List(&Draw);
+  TPictureCollectionItem* Item = List.Add();
+  Item->SetPicture(std::make_unique<TDXSurface>(Paletted));
+  EXPECT_EQ(Item->PatternSurface(0)->Pixel(0, 0), 0xFF953Du);
+  EXPECT_EQ(Item->PatternSurface(0)->Pixel(1, 0), 0x302010u);
+}
+
 TEST_F(DrawTest, ItemsArePreparedOnlyWhileTheDisplayIsInitialised) {
   WriteList("a", 4, 4, 0, 0, 0, 0, [](int, int) { return 0xFFu; });
   TDXImageList List;
