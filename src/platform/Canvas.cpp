@@ -104,7 +104,8 @@ class TFontCache {
 
   void StartTTF() {
     if (ttfStarted_) return;
-    if (TTF_Init() != 0) throw Exception(Format("Cannot start the font engine: %s", TTF_GetError()));
+    if (TTF_Init() != 0)
+      throw Exception(Format("Cannot start the font engine: %s", TTF_GetError()));
     ttfStarted_ = true;
   }
 
@@ -117,8 +118,10 @@ class TFontCache {
     }
     FcPattern* Pattern = FcPatternCreate();
     FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
-    FcPatternAddInteger(Pattern, FC_WEIGHT, Font.Style & fsBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(Pattern, FC_SLANT, Font.Style & fsItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(Pattern, FC_WEIGHT,
+                        Font.Style & fsBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(Pattern, FC_SLANT,
+                        Font.Style & fsItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(Pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
     FcDefaultSubstitute(Pattern);

@@ -30,7 +30,7 @@ enum TDXDrawOption : unsigned {
   doFullScreen = 1,
   doWaitVBlank = 2,  // present in step with the display's refresh
   doCenter = 4,      // centre the window on the screen
-  doHardware = 8      // an accelerated renderer where there is one
+  doHardware = 8     // an accelerated renderer where there is one
 };
 using TDXDrawOptions = unsigned;
 

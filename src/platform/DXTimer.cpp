@@ -42,7 +42,8 @@ void TDXTimer::Tick() {
   lastTick_ = Now;
   ++ticks_;
   if (Now - lastMeasure_ >= 1000) {
-    frameRate_ = static_cast<int>(std::lround(ticks_ * 1000.0 / static_cast<double>(Now - lastMeasure_)));
+    frameRate_ =
+        static_cast<int>(std::lround(ticks_ * 1000.0 / static_cast<double>(Now - lastMeasure_)));
     ticks_ = 0;
     lastMeasure_ = Now;
   }

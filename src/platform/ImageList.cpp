@@ -212,7 +212,8 @@ TColorTable TDXImageList::MakeColorTable() const {
     Table[I] = System[I];
     Table[248 + I] = System[8 + I];
   }
-  for (const TPaletteEntry& Entry : System) Used.insert(RGBColor(Entry.Red, Entry.Green, Entry.Blue));
+  for (const TPaletteEntry& Entry : System)
+    Used.insert(RGBColor(Entry.Red, Entry.Green, Entry.Blue));
   int Next = 8;
   for (const auto& Item : items_) {
     const TDXSurface* Picture = Item->Picture();

@@ -234,8 +234,8 @@ void CheckSound(const std::vector<uint8_t>& Wav, const std::string& File,
   Uint32 Length = 0;
   SDL_RWops* Ops = SDL_RWFromConstMem(Wav.data(), static_cast<int>(Wav.size()));
   if (!Ops || !SDL_LoadWAV_RW(Ops, 1, &Spec, &Buffer, &Length)) {
-    throw EListManifestError(Format("%s(%d): %s is not a readable WAV sound: %s",
-                                    Manifest.c_str(), Line, File.c_str(), SDL_GetError()));
+    throw EListManifestError(Format("%s(%d): %s is not a readable WAV sound: %s", Manifest.c_str(),
+                                    Line, File.c_str(), SDL_GetError()));
   }
   SDL_FreeWAV(Buffer);
 }

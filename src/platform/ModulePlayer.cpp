@@ -94,8 +94,8 @@ void TModulePlayer::Mix(uint8_t* Stream, int Length) {
     for (int Frame = 0; Frame < Frames; ++Frame) {
       for (int Channel = 0; Channel < std::min(Rendered, channels_); ++Channel) {
         int16_t& Sample = Out[Frame * channels_ + Channel];
-        Sample = static_cast<int16_t>(
-            std::clamp(Sample + Buffer[static_cast<size_t>(Frame * Rendered + Channel)], -32768, 32767));
+        Sample = static_cast<int16_t>(std::clamp(
+            Sample + Buffer[static_cast<size_t>(Frame * Rendered + Channel)], -32768, 32767));
       }
     }
   }

@@ -25,10 +25,10 @@ Uint32 FormatOfDepth(int BitCount) {
 // The 16 fixed colours of a paletted surface; the rest of its palette is grey.
 void SetDefaultPalette(SDL_Palette* Palette) {
   static const SDL_Color Fixed[16] = {
-      {0, 0, 0, 255},     {128, 0, 0, 255},   {0, 128, 0, 255},   {128, 128, 0, 255},
-      {0, 0, 128, 255},   {128, 0, 128, 255}, {0, 128, 128, 255}, {192, 192, 192, 255},
-      {128, 128, 128, 255}, {255, 0, 0, 255}, {0, 255, 0, 255},   {255, 255, 0, 255},
-      {0, 0, 255, 255},   {255, 0, 255, 255}, {0, 255, 255, 255}, {255, 255, 255, 255}};
+      {0, 0, 0, 255},       {128, 0, 0, 255},   {0, 128, 0, 255},   {128, 128, 0, 255},
+      {0, 0, 128, 255},     {128, 0, 128, 255}, {0, 128, 128, 255}, {192, 192, 192, 255},
+      {128, 128, 128, 255}, {255, 0, 0, 255},   {0, 255, 0, 255},   {255, 255, 0, 255},
+      {0, 0, 255, 255},     {255, 0, 255, 255}, {0, 255, 255, 255}, {255, 255, 255, 255}};
   SDL_Color Colors[256];
   for (int I = 0; I < 256; ++I) {
     const auto Grey = static_cast<Uint8>(I);
@@ -59,8 +59,8 @@ SDL_Rect ToSDL(const TRect& R) { return {R.Left, R.Top, R.Right - R.Left, R.Bott
 }  // namespace
 
 TDXSurface::TDXSurface(int Width, int Height, int BitCount)
-    : TDXSurface(SDL_CreateRGBSurfaceWithFormat(0, Width, Height, BitCount,
-                                                FormatOfDepth(BitCount))) {
+    : TDXSurface(
+          SDL_CreateRGBSurfaceWithFormat(0, Width, Height, BitCount, FormatOfDepth(BitCount))) {
   if (surface_->format->palette) SetDefaultPalette(surface_->format->palette);
 }
 
@@ -78,8 +78,7 @@ bool TDXSurface::Lock(const TRect* Rect, TLockInfo& Info) {
   if (lockCount_ > 0) return false;
   const TRect Whole = ClientRect();
   const TRect R = Rect ? *Rect : Whole;
-  if (R.IsEmpty() || R.Left < 0 || R.Top < 0 || R.Right > Whole.Right ||
-      R.Bottom > Whole.Bottom) {
+  if (R.IsEmpty() || R.Left < 0 || R.Top < 0 || R.Right > Whole.Right || R.Bottom > Whole.Bottom) {
     return false;
   }
   const int BytesPerPixel = surface_->format->BytesPerPixel;
@@ -103,11 +102,13 @@ void TDXSurface::SetTransparentColor(uint32_t Color) { transparentColor_ = Color
 
 uint32_t TDXSurface::ColorKey() const {
   // A one-pixel surface of the same format shows how the key is stored.
-  SDL_Surface* Probe = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, BitCount(), surface_->format->format);
+  SDL_Surface* Probe =
+      SDL_CreateRGBSurfaceWithFormat(0, 1, 1, BitCount(), surface_->format->format);
   if (!Probe) return 0;
   if (surface_->format->palette) SDL_SetSurfacePalette(Probe, surface_->format->palette);
   SDL_FillRect(Probe, nullptr, MapColor(transparentColor_));
-  const uint32_t Key = ReadRaw(static_cast<const uint8_t*>(Probe->pixels), Probe->format->BytesPerPixel);
+  const uint32_t Key =
+      ReadRaw(static_cast<const uint8_t*>(Probe->pixels), Probe->format->BytesPerPixel);
   SDL_FreeSurface(Probe);
   return Key;
 }

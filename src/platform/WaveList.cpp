@@ -14,8 +14,7 @@ namespace zendrik {
 namespace {
 
 // The samples of a WAV, or false when SDL cannot read it.
-bool LoadWav(const std::vector<uint8_t>& Wav, SDL_AudioSpec& Spec, Uint8*& Buffer,
-             Uint32& Length) {
+bool LoadWav(const std::vector<uint8_t>& Wav, SDL_AudioSpec& Spec, Uint8*& Buffer, Uint32& Length) {
   SDL_RWops* Ops = SDL_RWFromConstMem(Wav.data(), static_cast<int>(Wav.size()));
   return Ops && SDL_LoadWAV_RW(Ops, 1, &Spec, &Buffer, &Length) != nullptr;
 }
@@ -111,7 +110,8 @@ TSoundBuffer& TWaveCollectionItem::NextBuffer() {
     if (!BufferPlaying(Buffer)) return Buffer;
   }
   if (MaxPlayingCount == 0 || static_cast<int>(buffers_.size()) < MaxPlayingCount) {
-    buffers_.push_back({Mix_QuickLoad_RAW(samples_.data(), static_cast<Uint32>(samples_.size())), -1});
+    buffers_.push_back(
+        {Mix_QuickLoad_RAW(samples_.data(), static_cast<Uint32>(samples_.size())), -1});
     return buffers_.back();
   }
   std::rotate(buffers_.begin(), buffers_.begin() + 1, buffers_.end());
@@ -123,7 +123,8 @@ void TWaveCollectionItem::Play(bool Wait) {
   if (samplesFrequency_ != Frequency) Restore();
   if (samples_.empty()) return;
   if (Looped && buffers_.empty()) {
-    buffers_.push_back({Mix_QuickLoad_RAW(samples_.data(), static_cast<Uint32>(samples_.size())), -1});
+    buffers_.push_back(
+        {Mix_QuickLoad_RAW(samples_.data(), static_cast<Uint32>(samples_.size())), -1});
   }
   TSoundBuffer& Buffer = Looped ? buffers_.front() : NextBuffer();
   if (!Buffer.Chunk) return;

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -57,13 +57,12 @@ TEST_F(DrawTest, PatternCountFollowsTheGrid) {
     int Width, Height, PatternWidth, PatternHeight, SkipWidth, SkipHeight, Count;
   };
   const TCase Cases[] = {
-      {320, 32, 32, 32, 0, 0, 10},   // ten patterns side by side
-      {98, 32, 32, 32, 1, 0, 3},     // 2 whole steps and a last pattern without gap
-      {97, 32, 32, 32, 1, 0, 2},     // the rest is too short for a pattern
-      {98, 65, 32, 32, 1, 1, 6},     // the same rule on both axes
-      {50, 40, 0, 0, 0, 0, 1},       // no pattern size: the whole picture
-      {50, 40, 0, 0, 3, 3, 1},
-      {20, 20, 32, 32, 0, 0, 0},     // patterns larger than the picture
+      {320, 32, 32, 32, 0, 0, 10},  // ten patterns side by side
+      {98, 32, 32, 32, 1, 0, 3},    // 2 whole steps and a last pattern without gap
+      {97, 32, 32, 32, 1, 0, 2},    // the rest is too short for a pattern
+      {98, 65, 32, 32, 1, 1, 6},    // the same rule on both axes
+      {50, 40, 0, 0, 0, 0, 1},      // no pattern size: the whole picture
+      {50, 40, 0, 0, 3, 3, 1},     {20, 20, 32, 32, 0, 0, 0},  // patterns larger than the picture
   };
   TDXImageList List(&Draw);
   for (const TCase& C : Cases) {
@@ -71,8 +70,8 @@ TEST_F(DrawTest, PatternCountFollowsTheGrid) {
               [](int, int) { return 0u; });
     List.LoadFromFile(Dir.Path("l.dxg"));
     const TPictureCollectionItem* Item = List.Items(0);
-    EXPECT_EQ(Item->PatternCount(), C.Count) << C.Width << "x" << C.Height << " by "
-                                             << C.PatternWidth << "+" << C.SkipWidth;
+    EXPECT_EQ(Item->PatternCount(), C.Count)
+        << C.Width << "x" << C.Height << " by " << C.PatternWidth << "+" << C.SkipWidth;
     EXPECT_EQ(Item->Width(), C.PatternWidth ? C.PatternWidth : C.Width);
     EXPECT_EQ(Item->Height(), C.PatternHeight ? C.PatternHeight : C.Height);
   }
@@ -203,9 +202,9 @@ TEST_F(DrawTest, DamagedPictureLeavesTheListAsItWas) {
   Bad.Name = "broken";
   Bad.Png = {0x89, 'P', 'N', 'G', 1, 2, 3};
   WriteImageListFile(Dir.Path("bad.dxg"), {Bad});
-  EXPECT_EQ(ErrorOf([&] { List.LoadFromFile(Dir.Path("bad.dxg")); }),
-            "Damaged list file " + Dir.Path("bad.dxg") +
-                ": item 'broken' holds no readable PNG picture");
+  EXPECT_EQ(
+      ErrorOf([&] { List.LoadFromFile(Dir.Path("bad.dxg")); }),
+      "Damaged list file " + Dir.Path("bad.dxg") + ": item 'broken' holds no readable PNG picture");
   EXPECT_THROW(List.LoadFromFile(Dir.Path("none.dxg")), EListFileError);
   ASSERT_EQ(List.Count(), 1);
   EXPECT_EQ(List.Items(0)->Name(), "kept");
@@ -249,8 +248,8 @@ TEST_F(DrawTest, LocksDoNotNestAndReportTheirDepth) {
 TEST_F(DrawTest, SourceColorKeyIsInTheSurfacesOwnFormat) {
   TDXSurface Wide(1, 1, 32), Short(1, 1, 16), Three(1, 1, 24);
   for (TDXSurface* S : {&Wide, &Short, &Three}) S->SetTransparentColor(0x0000FF);  // red
-  EXPECT_EQ(Wide.ColorKey(), 0xFF0000u);  // x8r8g8b8, the low 24 bits
-  EXPECT_EQ(Short.ColorKey(), 0xF800u);   // r5g6b5
+  EXPECT_EQ(Wide.ColorKey(), 0xFF0000u);   // x8r8g8b8, the low 24 bits
+  EXPECT_EQ(Short.ColorKey(), 0xF800u);    // r5g6b5
   EXPECT_EQ(Three.ColorKey(), 0xFF0000u);  // red first in memory, read as b0 << 16
 }
 

@@ -143,8 +143,8 @@ TEST(InputTest, NothingWhileTheWindowIsInactive) {
 TEST(InputTest, GamepadJoinsTheKeyboardAndIsHotPlugged) {
   TDXInput Input;
   SetGameKeys(Input);
-  const int Device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                               SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  const int Device = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(Device, 0) << SDL_GetError();
   PumpInto(Input);
   ASSERT_EQ(Input.ControllerCount(), 1);
@@ -157,9 +157,9 @@ TEST(InputTest, GamepadJoinsTheKeyboardAndIsHotPlugged) {
   };
   // 50 of 1000 is the dead zone: 1638 of 32767 is exactly on its edge.
   const TCase Cases[] = {
-      {0, 0, false, false, false, false},     {1638, -1638, false, false, false, false},
-      {1700, 0, false, true, false, false},   {-1700, 0, true, false, false, false},
-      {0, -32768, false, false, true, false}, {0, 32767, false, false, false, true},
+      {0, 0, false, false, false, false},        {1638, -1638, false, false, false, false},
+      {1700, 0, false, true, false, false},      {-1700, 0, true, false, false, false},
+      {0, -32768, false, false, true, false},    {0, 32767, false, false, false, true},
       {-20000, 20000, true, false, false, true},
   };
   for (const TCase& C : Cases) {

@@ -19,8 +19,7 @@ using namespace zendrik::test;
 namespace {
 
 int RunListPack(const std::string& Arguments) {
-  const std::string Command =
-      std::string("'") + LISTPACK_PATH + "' " + Arguments + " 2>/dev/null";
+  const std::string Command = std::string("'") + LISTPACK_PATH + "' " + Arguments + " 2>/dev/null";
   const int Status = std::system(Command.c_str());
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
@@ -89,9 +88,8 @@ TEST_F(ListFileTest, ToolPacksAWaveManifest) {
             "[PlayerLaser]\nfile = laser.wav\nlooped = true\nmax_playing_count = 3\n"
             "volume = -500\npan = 10000\nfrequency = 44100\n"
             "[PlayerRocket]\nfile = rocket.wav\n");
-  ASSERT_EQ(RunListPack("--manifest " + Dir.Path("firing.list") + " --out " +
-                        Dir.Path("firing.dxw")),
-            0);
+  ASSERT_EQ(
+      RunListPack("--manifest " + Dir.Path("firing.list") + " --out " + Dir.Path("firing.dxw")), 0);
   const auto Items = ReadWaveListFile(Dir.Path("firing.dxw"));
   ASSERT_EQ(Items.size(), 2u);
   EXPECT_EQ(Items[0].Name, "PlayerLaser");
@@ -217,8 +215,9 @@ TEST_F(ListFileTest, DamagedFilesAreRejectedNamingTheFile) {
   std::vector<uint8_t> Cut = ReadBytes(Dir.Path("two.dxg"));
   Cut.resize(Cut.size() - 11);
   WriteBytes(Dir.Path("bad.dxg"), Cut);
-  EXPECT_NE(ErrorOf([&] { ReadImageListFile(Dir.Path("bad.dxg")); })
-                .find("truncated in the transparent colour"),
+  EXPECT_NE(ErrorOf([&] {
+              ReadImageListFile(Dir.Path("bad.dxg"));
+            }).find("truncated in the transparent colour"),
             std::string::npos);
   std::vector<uint8_t> Longer = Good;
   Longer.push_back(0);
@@ -271,10 +270,10 @@ TEST_F(ListFileTest, PicturesInOtherFormatsAreStoredAsPng) {
   ASSERT_NE(Picture, nullptr);
   EXPECT_EQ(Picture->w, 2);
   Uint8 R = 0, G = 0, B = 0;
-  const Uint32 Pixel =
-      Picture->format->BytesPerPixel == 1
-          ? static_cast<uint8_t*>(Picture->pixels)[1]
-          : *reinterpret_cast<Uint32*>(static_cast<uint8_t*>(Picture->pixels) + Picture->format->BytesPerPixel);
+  const Uint32 Pixel = Picture->format->BytesPerPixel == 1
+                           ? static_cast<uint8_t*>(Picture->pixels)[1]
+                           : *reinterpret_cast<Uint32*>(static_cast<uint8_t*>(Picture->pixels) +
+                                                        Picture->format->BytesPerPixel);
   SDL_GetRGB(Pixel, Picture->format, &R, &G, &B);
   EXPECT_EQ((std::vector<int>{R, G, B}), (std::vector<int>{0x3D, 0x95, 0xFF}));
   SDL_FreeSurface(Picture);

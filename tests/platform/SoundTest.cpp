@@ -118,9 +118,9 @@ TEST_F(SoundTest, ListsFollowTheDeviceAndFindByName) {
   Bad.Name = "Broken";
   Bad.Wav = {'R', 'I', 'F', 'F', 0, 0};
   WriteWaveListFile(Dir.Path("bad.dxw"), {Bad});
-  EXPECT_EQ(ErrorOf([&] { List.LoadFromFile(Dir.Path("bad.dxw")); }),
-            "Damaged list file " + Dir.Path("bad.dxw") +
-                ": item 'Broken' holds no readable WAV sound");
+  EXPECT_EQ(
+      ErrorOf([&] { List.LoadFromFile(Dir.Path("bad.dxw")); }),
+      "Damaged list file " + Dir.Path("bad.dxw") + ": item 'Broken' holds no readable WAV sound");
   EXPECT_EQ(List.Count(), 3);
   {
     TDXSound Other;

@@ -120,8 +120,8 @@ TEST_F(SongTest, LoadPlayStopAndTheInvalidHandle) {
     EXPECT_FALSE(Song.Playing);
   }
   // Destroying a stopped song frees it once and does not stop it.
-  EXPECT_EQ(Library.Calls, (std::vector<std::string>{"load bad.xm", "load 1.xm", "play 7",
-                                                     "stop 7", "free 7"}));
+  EXPECT_EQ(Library.Calls,
+            (std::vector<std::string>{"load bad.xm", "load 1.xm", "play 7", "stop 7", "free 7"}));
 }
 
 TEST_F(SongTest, ReleasedOrReloadedModulesAreFreedExactlyOnce) {

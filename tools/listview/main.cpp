@@ -136,14 +136,28 @@ int ShowImages(const std::string& Path, const std::string& Screenshot) {
     if (Event.type == SDL_MOUSEWHEEL) Step = -Event.wheel.y * 60;
     if (Event.type == SDL_KEYDOWN) {
       switch (Event.key.keysym.sym) {
-        case SDLK_ESCAPE: return 0;
-        case SDLK_DOWN: Step = 40; break;
-        case SDLK_UP: Step = -40; break;
-        case SDLK_PAGEDOWN: Step = TDXDraw::SurfaceHeight - 40; break;
-        case SDLK_PAGEUP: Step = 40 - TDXDraw::SurfaceHeight; break;
-        case SDLK_HOME: Step = -Height; break;
-        case SDLK_END: Step = Height; break;
-        default: break;
+        case SDLK_ESCAPE:
+          return 0;
+        case SDLK_DOWN:
+          Step = 40;
+          break;
+        case SDLK_UP:
+          Step = -40;
+          break;
+        case SDLK_PAGEDOWN:
+          Step = TDXDraw::SurfaceHeight - 40;
+          break;
+        case SDLK_PAGEUP:
+          Step = 40 - TDXDraw::SurfaceHeight;
+          break;
+        case SDLK_HOME:
+          Step = -Height;
+          break;
+        case SDLK_END:
+          Step = Height;
+          break;
+        default:
+          break;
       }
     }
     Top = std::clamp(Top + Step, 0, MaxTop);
@@ -157,8 +171,8 @@ int PlayWaves(const std::string& Path) {
   for (int Index = 0; Index < List.Count(); ++Index) {
     const TWaveCollectionItem& Item = *List.Items(Index);
     std::printf("%d: %s   looped %s, max playing %d, volume %d, pan %d, frequency %d\n", Index,
-                Item.Name().c_str(), Item.Looped ? "yes" : "no", Item.MaxPlayingCount,
-                Item.Volume, Item.Pan, Item.Frequency);
+                Item.Name().c_str(), Item.Looped ? "yes" : "no", Item.MaxPlayingCount, Item.Volume,
+                Item.Pan, Item.Frequency);
   }
   std::fflush(stdout);
   Sound.Initialize();
@@ -180,7 +194,8 @@ int PlayWaves(const std::string& Path) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: listview FILE.dxg [--screenshot OUT.png]\n       listview FILE.dxw\n");
+  std::fprintf(stderr,
+               "usage: listview FILE.dxg [--screenshot OUT.png]\n       listview FILE.dxw\n");
   return 2;
 }
 
