@@ -53,8 +53,8 @@ class TReader {
     if (!Stream) throw EListFileError(Format("Cannot open list file %s", Path.c_str()));
     data_.assign(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
     if (Stream.bad()) throw EListFileError(Format("Cannot read list file %s", Path.c_str()));
-    if (data_.size() < 4 || std::string(data_.begin(), data_.begin() + 4) !=
-                                std::string(Magic, Magic + 4)) {
+    if (data_.size() < 4 ||
+        std::string(data_.begin(), data_.begin() + 4) != std::string(Magic, Magic + 4)) {
       Damaged(Path, "not a list file of this kind (wrong magic word)");
     }
     pos_ = 4;
@@ -73,7 +73,8 @@ class TReader {
   uint32_t U32(const char* What) {
     Need(4, What);
     uint32_t V = 0;
-    for (int I = 0; I < 4; ++I) V |= static_cast<uint32_t>(static_cast<uint8_t>(data_[pos_++])) << (8 * I);
+    for (int I = 0; I < 4; ++I)
+      V |= static_cast<uint32_t>(static_cast<uint8_t>(data_[pos_++])) << (8 * I);
     return V;
   }
   int32_t I32(const char* What) { return static_cast<int32_t>(U32(What)); }
@@ -137,8 +138,7 @@ void CheckEnd(const TReader& Reader) {
 }  // namespace
 
 void CheckImageItem(const TImageItemData& Item, const std::string& Path) {
-  const int32_t Sizes[] = {Item.PatternWidth, Item.PatternHeight, Item.SkipWidth,
-                           Item.SkipHeight};
+  const int32_t Sizes[] = {Item.PatternWidth, Item.PatternHeight, Item.SkipWidth, Item.SkipHeight};
   for (int32_t Size : Sizes) {
     if (Size < 0 || Size > MaxPatternSize) {
       BadItem(Path, Item.Name, Format("pattern or skip size %d out of range", Size));

@@ -198,16 +198,33 @@ std::filesystem::path FindFile(const std::string& Name, const std::filesystem::p
                                   SearchDirs.empty() ? "" : " nor in any --search folder"));
 }
 
-void CheckPicture(const std::vector<uint8_t>& Png, const std::string& File,
-                  const std::string& Manifest, int Line) {
-  SDL_RWops* Ops = SDL_RWFromConstMem(Png.data(), static_cast<int>(Png.size()));
-  SDL_Surface* Picture = Ops && IMG_isPNG(Ops) ? IMG_LoadPNG_RW(Ops) : nullptr;
+// PNG bytes are kept as they are; a picture in another format SDL_image
+// reads (a readable XPM, say) is stored as PNG.
+std::vector<uint8_t> PngOf(const std::vector<uint8_t>& Data, const std::string& File,
+                           const std::string& OutPath, const std::string& Manifest, int Line) {
+  SDL_RWops* Ops = SDL_RWFromConstMem(Data.data(), static_cast<int>(Data.size()));
+  const bool Png = Ops && IMG_isPNG(Ops);
+  SDL_Surface* Picture = Ops ? IMG_Load_RW(Ops, 0) : nullptr;
   if (Ops) SDL_RWclose(Ops);
   if (!Picture) {
     throw EListManifestError(
-        Format("%s(%d): %s is not a readable PNG picture", Manifest.c_str(), Line, File.c_str()));
+        Format("%s(%d): %s is not a readable picture", Manifest.c_str(), Line, File.c_str()));
   }
+  if (Png) {
+    SDL_FreeSurface(Picture);
+    return Data;
+  }
+  const std::string Temp = OutPath + ".picture.png";
+  const int Saved = IMG_SavePNG(Picture, Temp.c_str());
   SDL_FreeSurface(Picture);
+  std::vector<uint8_t> Result;
+  if (Saved == 0) Result = ReadWhole(Temp, Manifest, Line);
+  std::filesystem::remove(Temp);
+  if (Saved != 0) {
+    throw EListManifestError(Format("%s(%d): cannot convert %s to PNG: %s", Manifest.c_str(), Line,
+                                    File.c_str(), IMG_GetError()));
+  }
+  return Result;
 }
 
 void CheckSound(const std::vector<uint8_t>& Wav, const std::string& File,
@@ -217,8 +234,8 @@ void CheckSound(const std::vector<uint8_t>& Wav, const std::string& File,
   Uint32 Length = 0;
   SDL_RWops* Ops = SDL_RWFromConstMem(Wav.data(), static_cast<int>(Wav.size()));
   if (!Ops || !SDL_LoadWAV_RW(Ops, 1, &Spec, &Buffer, &Length)) {
-    throw EListManifestError(Format("%s(%d): %s is not a readable WAV sound: %s",
-                                    Manifest.c_str(), Line, File.c_str(), SDL_GetError()));
+    throw EListManifestError(Format("%s(%d): %s is not a readable WAV sound: %s", Manifest.c_str(),
+                                    Line, File.c_str(), SDL_GetError()));
   }
   SDL_FreeWAV(Buffer);
 }
@@ -248,8 +265,7 @@ void PackList(const std::string& ManifestPath, const std::string& OutPath,
         FindFile(Manifest.Files[I], ManifestDir, SearchDirs, ManifestPath, Line);
     std::vector<uint8_t> Data = ReadWhole(File, ManifestPath, Line);
     if (Kind == TListKind::lkImages) {
-      CheckPicture(Data, File.string(), ManifestPath, Line);
-      Manifest.Images[I].Png = std::move(Data);
+      Manifest.Images[I].Png = PngOf(Data, File.string(), OutPath, ManifestPath, Line);
     } else {
       CheckSound(Data, File.string(), ManifestPath, Line);
       Manifest.Waves[I].Wav = std::move(Data);

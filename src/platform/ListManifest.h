@@ -43,7 +43,8 @@ TListManifest ReadListManifest(const std::string& Path, TListKind Kind);
 
 // Reads ManifestPath, finds each item's file in the manifest's own folder and
 // then in each of SearchDirs in order, checks that it is a readable PNG or
-// WAV, and writes the list to OutPath (kind by its extension).
+// WAV, and writes the list to OutPath (kind by its extension). Pictures in
+// another format SDL_image reads, such as XPM, are stored as PNG.
 void PackList(const std::string& ManifestPath, const std::string& OutPath,
               const std::vector<std::string>& SearchDirs);
 

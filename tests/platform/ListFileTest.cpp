@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include <SDL2/SDL_image.h>
+
 #include "TestFiles.h"
 #include "platform/ListFile.h"
 #include "platform/ListManifest.h"
@@ -17,8 +19,7 @@ using namespace zendrik::test;
 namespace {
 
 int RunListPack(const std::string& Arguments) {
-  const std::string Command =
-      std::string("'") + LISTPACK_PATH + "' " + Arguments + " 2>/dev/null";
+  const std::string Command = std::string("'") + LISTPACK_PATH + "' " + Arguments + " 2>/dev/null";
   const int Status = std::system(Command.c_str());
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
@@ -87,9 +88,8 @@ TEST_F(ListFileTest, ToolPacksAWaveManifest) {
             "[PlayerLaser]\nfile = laser.wav\nlooped = true\nmax_playing_count = 3\n"
             "volume = -500\npan = 10000\nfrequency = 44100\n"
             "[PlayerRocket]\nfile = rocket.wav\n");
-  ASSERT_EQ(RunListPack("--manifest " + Dir.Path("firing.list") + " --out " +
-                        Dir.Path("firing.dxw")),
-            0);
+  ASSERT_EQ(
+      RunListPack("--manifest " + Dir.Path("firing.list") + " --out " + Dir.Path("firing.dxw")), 0);
   const auto Items = ReadWaveListFile(Dir.Path("firing.dxw"));
   ASSERT_EQ(Items.size(), 2u);
   EXPECT_EQ(Items[0].Name, "PlayerLaser");
@@ -215,8 +215,9 @@ TEST_F(ListFileTest, DamagedFilesAreRejectedNamingTheFile) {
   std::vector<uint8_t> Cut = ReadBytes(Dir.Path("two.dxg"));
   Cut.resize(Cut.size() - 11);
   WriteBytes(Dir.Path("bad.dxg"), Cut);
-  EXPECT_NE(ErrorOf([&] { ReadImageListFile(Dir.Path("bad.dxg")); })
-                .find("truncated in the transparent colour"),
+  EXPECT_NE(ErrorOf([&] {
+              ReadImageListFile(Dir.Path("bad.dxg"));
+            }).find("truncated in the transparent colour"),
             std::string::npos);
   std::vector<uint8_t> Longer = Good;
   Longer.push_back(0);
@@ -252,4 +253,29 @@ TEST_F(ListFileTest, WaveFileRoundTripAndRangeChecks) {
   Item.Pan = 10001;
   EXPECT_THROW(WriteWaveListFile(Dir.Path("w.dxw"), {Item}), EListFileError);
   EXPECT_EQ(ReadWaveListFile(Dir.Path("w.dxw")).size(), 2u);  // the old file stays
+}
+
+TEST_F(ListFileTest, PicturesInOtherFormatsAreStoredAsPng) {
+  WriteText(Dir.Path("dot.xpm"),
+            "/* XPM */\nstatic char *dot[] = {\n\"2 1 2 1\",\n\". c #000000\",\n"
+            "\"o c #3D95FF\",\n\".o\"};\n");
+  WriteText(Dir.Path("dot.list"), "[dot]\nfile = dot.xpm\n");
+  WriteText(Dir.Path("text.list"), "[text]\nfile = dot.list\n");
+  ASSERT_EQ(RunListPack("--out " + Dir.Path("dot.dxg") + " --manifest " + Dir.Path("dot.list")), 0);
+  EXPECT_NE(RunListPack("--out " + Dir.Path("t.dxg") + " --manifest " + Dir.Path("text.list")), 0);
+  const auto Items = ReadImageListFile(Dir.Path("dot.dxg"));
+  ASSERT_EQ(Items.size(), 1u);
+  WriteBytes(Dir.Path("dot.png"), Items[0].Png);
+  SDL_Surface* Picture = IMG_Load(Dir.Path("dot.png").c_str());
+  ASSERT_NE(Picture, nullptr);
+  EXPECT_EQ(Picture->w, 2);
+  Uint8 R = 0, G = 0, B = 0;
+  const Uint32 Pixel = Picture->format->BytesPerPixel == 1
+                           ? static_cast<uint8_t*>(Picture->pixels)[1]
+                           : *reinterpret_cast<Uint32*>(static_cast<uint8_t*>(Picture->pixels) +
+                                                        Picture->format->BytesPerPixel);
+  SDL_GetRGB(Pixel, Picture->format, &R, &G, &B);
+  EXPECT_EQ((std::vector<int>{R, G, B}), (std::vector<int>{0x3D, 0x95, 0xFF}));
+  SDL_FreeSurface(Picture);
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path("dot.dxg.picture.png")));
 }

@@ -37,11 +37,11 @@ void WriteBytes(const std::string& Path, const std::vector<uint8_t>& Data) {
 
 void WritePng(const std::string& Path, int Width, int Height,
               const std::function<uint32_t(int X, int Y)>& Colour) {
-  SDL_Surface* Picture = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32,
-                                                        SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* Picture =
+      SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGB888);
   for (int Y = 0; Y < Height; ++Y) {
-    auto* Row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(Picture->pixels) +
-                                            Y * Picture->pitch);
+    auto* Row =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(Picture->pixels) + Y * Picture->pitch);
     for (int X = 0; X < Width; ++X) {
       const uint32_t C = Colour(X, Y);
       Row[X] = SDL_MapRGB(Picture->format, C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
