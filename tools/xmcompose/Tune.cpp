@@ -168,7 +168,14 @@ class TTuneCompiler {
       file_.Fail(Section.Number, Format("instrument '%s' has no layer", Name.c_str()));
     }
 
-    const int LoopSamples = static_cast<int>(std::lround(Loop * Recipe.SampleRate));
+    // The loop holds whole cycles of the root note, so that the note itself
+    // keeps its pitch; other frequencies are fitted to the loop by Render.
+    int LoopSamples = 0;
+    if (Loop > 0) {
+      const double RootHz = NoteFrequency(Root);
+      const double Cycles = std::max(1.0, std::round(Loop * RootHz));
+      LoopSamples = static_cast<int>(std::lround(Cycles * Recipe.SampleRate / RootHz));
+    }
     if (LoopSamples > SampleCount(Recipe)) {
       file_.Fail(Section.Number, Format("instrument '%s': loop longer than the sound", Name.c_str()));
     }
