@@ -237,7 +237,7 @@ class TTuneCompiler {
     return SplitWords(Spaced);
   }
 
-  // "name", "name+5", "name-12*2", "*3": returns the repeat count.
+  // "name", "name+5", "my-riff-12*2", ")*3": returns the repeat count.
   int Suffixes(const TSourceLine& Line, std::string& Word, int* Transpose) const {
     int Repeat = 1;
     const size_t Star = Word.find('*');
@@ -245,17 +245,17 @@ class TTuneCompiler {
       Repeat = Integer(Line, "repeat", Word.substr(Star + 1), 1, 256);
       Word.erase(Star);
     }
-    if (Transpose) {
-      const size_t Sign = Word.find_first_of("+-");
-      if (Sign != std::string::npos) {
-        *Transpose = Integer(Line, "transpose", Word.substr(Sign), -96, 96);
-        Word.erase(Sign);
-      }
+    // A transposition is a signed number at the end, so names may hold '-'.
+    const size_t Sign = Word.find_last_of("+-");
+    if (Transpose && Sign != std::string::npos && Sign + 1 < Word.size() &&
+        Word.find_first_not_of("0123456789", Sign + 1) == std::string::npos) {
+      *Transpose = Integer(Line, "transpose", Word.substr(Sign), -96, 96);
+      Word.erase(Sign);
     }
     return Repeat;
   }
 
-  // Expands steps, "( ... )*N" groups and "$riff" references from Words[Pos]
+  // Expands steps, "( ... )*N" groups and "$riff" references from Items[Pos]
   // up to the end or, inside a group, its closing ")".
   void Expand(const TSourceLine& Line, const std::vector<std::string>& Items, size_t& Pos,
               int Transpose, int Depth, bool InGroup, std::vector<TStep>& Out) const {
@@ -267,6 +267,7 @@ class TTuneCompiler {
         --Pos;
         return;
       }
+      if (Word == "|") continue;  // a bar line, for the reader only
       if (Word == "(") {
         std::vector<TStep> Group;
         Expand(Line, Items, Pos, Transpose, Depth, true, Group);

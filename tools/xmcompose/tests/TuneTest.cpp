@@ -35,13 +35,13 @@ wave = noise
 length = 0.02
 
 [riffs]
-walk = C2 E2 G2
-twice = ($walk+2 .)*2
+walk-up = C2 E2 G2
+twice = ($walk-up+2 .)*2
 
 [pattern intro]
 rows = 16
 step = 2
-1 bass: $walk -
+1 bass: $walk-up | -
 2: kick . kick@32 .{F03}
 
 [pattern verse]
