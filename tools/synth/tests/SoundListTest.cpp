@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/ListManifest.h"
 #include "support/StrUtils.h"
 #include "synth/Recipe.h"
 
@@ -15,33 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TItem {
-  std::string Name;
-  std::string File;
-};
-
-std::vector<TItem> ReadListFile(const fs::path& Path) {
-  const TSourceFile Source = TSourceFile::Load(Path.string());
-  std::vector<TItem> Items;
-  for (size_t I = 1; I < Source.Sections().size(); ++I) {
-    const TSourceSection& Section = Source.Sections()[I];
-    TItem Item{Section.Header, ""};
-    for (const TSourceLine& Line : Section.Lines) {
-      std::string Key, Value;
-      if (SplitKeyValue(Line.Text, Key, Value) && Key == "file") Item.File = Value;
-    }
-    Items.push_back(Item);
-  }
-  return Items;
+TListManifest ReadList(const std::string& ListName) {
+  return ReadListManifest((fs::path(ZENDRIK_SOUNDS_DIR) / (ListName + ".list")).string(),
+                          TListKind::lkWaves);
 }
 
-std::vector<TItem> ReadList(const std::string& ListName) {
-  return ReadListFile(fs::path(ZENDRIK_SOUNDS_DIR) / (ListName + ".list"));
-}
-
-std::vector<std::string> Names(const std::vector<TItem>& Items) {
+std::vector<std::string> Names(const TListManifest& List) {
   std::vector<std::string> Result;
-  for (const TItem& Item : Items) Result.push_back(Item.Name);
+  for (const TWaveItemData& Item : List.Waves) Result.push_back(Item.Name);
   return Result;
 }
 
@@ -58,23 +40,24 @@ TEST(SoundLists, HoldTheNamesAndIndexesTheGameLooksUp) {
             (std::vector<std::string>{"PlayerLaser", "PlayerRocket", "EnemyBlaster", "EnemyLaser",
                                       "HeavyCannon", "SpreadShot"}));
   // Damage flashes play item 0; an enemy's explosion item 1.
-  EXPECT_GE(ReadList("damages").size(), 1u);
-  EXPECT_GE(ReadList("explosions").size(), 2u);
+  EXPECT_GE(ReadList("damages").Waves.size(), 1u);
+  EXPECT_GE(ReadList("explosions").Waves.size(), 2u);
   // A bonus plays the item of its carrier's picture index, 0 to 6.
-  EXPECT_EQ(ReadList("bonuses").size(), 7u);
+  EXPECT_EQ(ReadList("bonuses").Waves.size(), 7u);
   // Item 0 of the intro list is the door.
-  const std::vector<TItem> Intro = ReadList("Intro");
+  const std::vector<std::string> Intro = Names(ReadList("Intro"));
   ASSERT_FALSE(Intro.empty());
-  EXPECT_EQ(Intro[0].Name, "Door");
+  EXPECT_EQ(Intro[0], "Door");
 }
 
 TEST(SoundLists, EveryItemIsMadeByARecipeThatRendersAndEveryRecipeIsUsed) {
   std::set<std::string> Used;
   for (const auto& Entry : fs::directory_iterator(ZENDRIK_SOUNDS_DIR)) {
     if (Entry.path().extension() != ".list") continue;
-    for (const TItem& Item : ReadListFile(Entry.path())) {
-      SCOPED_TRACE(Entry.path().filename().string() + " [" + Item.Name + "]");
-      const fs::path Wave(Item.File);
+    const TListManifest List = ReadListManifest(Entry.path().string(), TListKind::lkWaves);
+    for (size_t I = 0; I < List.Waves.size(); ++I) {
+      SCOPED_TRACE(Entry.path().filename().string() + " [" + List.Waves[I].Name + "]");
+      const fs::path Wave(List.Files[I]);
       ASSERT_EQ(Wave.extension(), ".wav");
       const fs::path Recipe = fs::path(ZENDRIK_SOUNDS_DIR) / Wave.stem().concat(".sfx");
       ASSERT_TRUE(fs::exists(Recipe)) << Recipe;
