@@ -24,8 +24,7 @@ bool ReadSoundKey(const TSourceFile& File, const TSourceLine& Line, const std::s
 bool ReadLayerKey(const TSourceFile& File, const TSourceLine& Line, const std::string& Key,
                   const std::string& Value, TLayer& Layer);
 // Adds the layer that a "[layer]" section describes.
-void ReadLayerSection(const TSourceFile& File, const TSourceSection& Section,
-                      TSoundRecipe& Recipe);
+void ReadLayerSection(const TSourceFile& File, const TSourceSection& Section, TSoundRecipe& Recipe);
 
 // A whole sound effect file: the sound's keys first, where layer keys make
 // its first layer, then any number of "[layer]" sections.

@@ -49,8 +49,7 @@ double Oscillator(const TLayer& Layer, double Phase, double Step) {
       return std::sin(kTwoPi * Phase);
     case TWaveform::Square: {
       const double Falling = std::fmod(Phase + 1 - Layer.Duty, 1.0);
-      return (Phase < Layer.Duty ? 1.0 : -1.0) + PolyBlep(Phase, Step) -
-             PolyBlep(Falling, Step);
+      return (Phase < Layer.Duty ? 1.0 : -1.0) + PolyBlep(Phase, Step) - PolyBlep(Falling, Step);
     }
     case TWaveform::Saw:
       return 2 * Phase - 1 - PolyBlep(Phase, Step);
@@ -127,8 +126,8 @@ void RenderLayer(const TSoundRecipe& Recipe, size_t Index, int LoopSamples,
   const double Rate = Recipe.SampleRate;
   const double Length = Layer.Length > 0 ? Layer.Length : Recipe.Length - Layer.Start;
   const auto First = static_cast<long>(std::lround(Layer.Start * Rate));
-  const long Count =
-      std::min(static_cast<long>(std::lround(Length * Rate)), static_cast<long>(Mix.size()) - First);
+  const long Count = std::min(static_cast<long>(std::lround(Length * Rate)),
+                              static_cast<long>(Mix.size()) - First);
   if (First < 0 || Count <= 0) return;
 
   TSweep Frequency = Layer.Frequency;

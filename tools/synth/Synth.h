@@ -27,16 +27,16 @@ struct TLayer {
   TWaveform Wave = TWaveform::Sine;
   // Hz; for noise, how often a new random value is drawn.
   TSweep Frequency = TSweep::Constant(440);
-  double Duty = 0.5;          // square: share of the period spent high
-  double Detune = 0;          // cents
-  double VibratoDepth = 0;    // semitones
-  double VibratoRate = 0;     // Hz
-  double Start = 0;           // seconds after the sound's start
-  double Length = 0;          // seconds; 0 = to the end of the sound
-  double Attack = 0.002;      // seconds
-  double Decay = 0;           // seconds
-  double Sustain = 1;         // level 0..1 after the decay
-  double Release = 0.01;      // seconds, at the end of the layer
+  double Duty = 0.5;        // square: share of the period spent high
+  double Detune = 0;        // cents
+  double VibratoDepth = 0;  // semitones
+  double VibratoRate = 0;   // Hz
+  double Start = 0;         // seconds after the sound's start
+  double Length = 0;        // seconds; 0 = to the end of the sound
+  double Attack = 0.002;    // seconds
+  double Decay = 0;         // seconds
+  double Sustain = 1;       // level 0..1 after the decay
+  double Release = 0.01;    // seconds, at the end of the layer
   TEnvelopeCurve Curve = TEnvelopeCurve::Linear;
   double Volume = 1;
   TFilterKind Filter = TFilterKind::None;

@@ -12,7 +12,7 @@ namespace zendrik {
 
 namespace {
 
-constexpr int kC4 = 48;       // semitones from C0
+constexpr int kC4 = 48;  // semitones from C0
 constexpr int kMaxRiffDepth = 16;
 
 struct TInstrumentInfo {
@@ -46,7 +46,8 @@ class TTuneCompiler {
       } else if (Kind == "pattern") {
         if (Section.Name().empty()) file_.Fail(Section.Number, "a pattern needs a name");
         if (pattern_numbers_.count(Section.Name())) {
-          file_.Fail(Section.Number, Format("pattern '%s' is defined twice", Section.Name().c_str()));
+          file_.Fail(Section.Number,
+                     Format("pattern '%s' is defined twice", Section.Name().c_str()));
         }
         pattern_numbers_[Section.Name()] = static_cast<int>(pattern_sections_.size());
         pattern_sections_.push_back(&Section);
@@ -79,8 +80,8 @@ class TTuneCompiler {
   int Note(const TSourceLine& Line, const std::string& Key, const std::string& Text) const {
     int Semitone = 0;
     if (!ParseNoteName(Text, Semitone) || Semitone > 95) {
-      file_.Fail(Line.Number, Format("%s: '%s' is not a note from C0 to B7", Key.c_str(),
-                                     Text.c_str()));
+      file_.Fail(Line.Number,
+                 Format("%s: '%s' is not a note from C0 to B7", Key.c_str(), Text.c_str()));
     }
     return Semitone;
   }
@@ -177,7 +178,8 @@ class TTuneCompiler {
       LoopSamples = static_cast<int>(std::lround(Cycles * Recipe.SampleRate / RootHz));
     }
     if (LoopSamples > SampleCount(Recipe)) {
-      file_.Fail(Section.Number, Format("instrument '%s': loop longer than the sound", Name.c_str()));
+      file_.Fail(Section.Number,
+                 Format("instrument '%s': loop longer than the sound", Name.c_str()));
     }
     Instrument.Sample = ToPcm16(Render(Recipe, LoopSamples));
     if (LoopSamples > 0) {
@@ -199,9 +201,12 @@ class TTuneCompiler {
       const size_t Colon = Word.find(':');
       if (Colon == std::string::npos) file_.Fail(Line.Number, "envelope: points are tick:level");
       TXMEnvelopePoint Point;
-      Point.Tick = static_cast<uint16_t>(Integer(Line, "envelope tick", Word.substr(0, Colon), 0, 65535));
-      Point.Level = static_cast<uint8_t>(Integer(Line, "envelope level", Word.substr(Colon + 1), 0, 64));
-      if (!Instrument.VolumeEnvelope.empty() && Point.Tick <= Instrument.VolumeEnvelope.back().Tick) {
+      Point.Tick =
+          static_cast<uint16_t>(Integer(Line, "envelope tick", Word.substr(0, Colon), 0, 65535));
+      Point.Level =
+          static_cast<uint8_t>(Integer(Line, "envelope level", Word.substr(Colon + 1), 0, 64));
+      if (!Instrument.VolumeEnvelope.empty() &&
+          Point.Tick <= Instrument.VolumeEnvelope.back().Tick) {
         file_.Fail(Line.Number, "envelope: ticks must rise");
       }
       Instrument.VolumeEnvelope.push_back(Point);
@@ -216,7 +221,8 @@ class TTuneCompiler {
     for (const TSourceLine& Line : Section.Lines) {
       std::string Key, Value;
       if (!SplitKeyValue(Line.Text, Key, Value)) file_.Fail(Line.Number, "expected 'name = notes'");
-      if (riffs_.count(Key)) file_.Fail(Line.Number, Format("riff '%s' is defined twice", Key.c_str()));
+      if (riffs_.count(Key))
+        file_.Fail(Line.Number, Format("riff '%s' is defined twice", Key.c_str()));
       TSourceLine Riff = Line;
       Riff.Text = Value;
       riffs_[Key] = Riff;
@@ -281,7 +287,8 @@ class TTuneCompiler {
         int Shift = 0;
         const int Repeat = Suffixes(Line, Word, &Shift);
         const auto Riff = riffs_.find(Word);
-        if (Riff == riffs_.end()) file_.Fail(Line.Number, Format("unknown riff '%s'", Word.c_str()));
+        if (Riff == riffs_.end())
+          file_.Fail(Line.Number, Format("unknown riff '%s'", Word.c_str()));
         const std::vector<std::string> RiffItems = Words(Riff->second.Text);
         for (int I = 0; I < Repeat; ++I) {
           size_t RiffPos = 0;
@@ -304,13 +311,13 @@ class TTuneCompiler {
       Cell.Note = kXMKeyOff;
     } else if (ParseNoteName(Base, Semitone)) {
       if (!LineInstrument) {
-        file_.Fail(Line.Number, Format("channel %d has no instrument for note %s", Channel,
-                                       Base.c_str()));
+        file_.Fail(Line.Number,
+                   Format("channel %d has no instrument for note %s", Channel, Base.c_str()));
       }
       Semitone += Step.Transpose;
       if (Semitone < 0 || Semitone > 95) {
-        file_.Fail(Line.Number, Format("%s transposed by %d leaves C0..B7", Base.c_str(),
-                                       Step.Transpose));
+        file_.Fail(Line.Number,
+                   Format("%s transposed by %d leaves C0..B7", Base.c_str(), Step.Transpose));
       }
       Cell.Note = static_cast<uint8_t>(Semitone + 1);
       Cell.Instrument = static_cast<uint8_t>(LineInstrument->Number);
@@ -357,8 +364,8 @@ class TTuneCompiler {
       if (Colon != std::string::npos && std::isdigit(static_cast<unsigned char>(Line.Text[0]))) {
         const std::vector<std::string> Head = SplitWords(Line.Text.substr(0, Colon));
         if (Head.size() > 2) file_.Fail(Line.Number, "write a channel as 'N [instrument]: notes'");
-        TChannelLine Channel{&Line, Integer(Line, "channel", Head[0], 1, module_.Channels),
-                             nullptr, {}};
+        TChannelLine Channel{
+            &Line, Integer(Line, "channel", Head[0], 1, module_.Channels), nullptr, {}};
         if (Head.size() == 2) {
           const auto Found = instruments_.find(Head[1]);
           if (Found == instruments_.end()) {

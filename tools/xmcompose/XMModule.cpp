@@ -70,7 +70,8 @@ void Check(const TXMModule& Module) {
   for (const TXMInstrument& Instrument : Module.Instruments) {
     const char* Name = Instrument.Name.c_str();
     if (Instrument.Sample.empty()) Fail(Format("instrument '%s' has no sample", Name));
-    if (Instrument.Sample.size() > 0x7FFFFFFF / 2) Fail(Format("instrument '%s' is too long", Name));
+    if (Instrument.Sample.size() > 0x7FFFFFFF / 2)
+      Fail(Format("instrument '%s' is too long", Name));
     if (Instrument.LoopLength > 0 &&
         static_cast<uint64_t>(Instrument.LoopStart) + Instrument.LoopLength >
             Instrument.Sample.size()) {
@@ -145,7 +146,7 @@ void WriteInstrument(TWriter& W, const TXMInstrument& Instrument) {
   W.Byte(0);
   W.Byte(0);
   W.Byte((Envelope.empty() ? 0 : 1) | (Instrument.SustainPoint >= 0 ? 2 : 0));
-  W.Byte(0);  // panning type
+  W.Byte(0);                              // panning type
   for (int I = 0; I < 4; ++I) W.Byte(0);  // auto-vibrato off
   W.Word(Instrument.Fadeout);
   W.PadTo(Start, kInstrumentHeaderSize);

@@ -46,8 +46,8 @@ struct TXMInstrument {
   uint32_t LoopLength = 0;  // in samples; 0 = no loop
   uint8_t Volume = 64;
   uint8_t Panning = 128;
-  int8_t RelativeNote = 0;  // semitones above C-4 = 8363 Hz
-  int8_t Finetune = 0;      // 1/128 semitone
+  int8_t RelativeNote = 0;                       // semitones above C-4 = 8363 Hz
+  int8_t Finetune = 0;                           // 1/128 semitone
   std::vector<TXMEnvelopePoint> VolumeEnvelope;  // empty = none
   int SustainPoint = -1;                         // envelope point held until key off
   uint16_t Fadeout = 0;
@@ -56,9 +56,9 @@ struct TXMInstrument {
 struct TXMModule {
   std::string Name;
   int Channels = 4;
-  int Speed = 6;  // ticks per row
-  int Tempo = 125;  // BPM
-  int Restart = 0;  // order played after the last one
+  int Speed = 6;            // ticks per row
+  int Tempo = 125;          // BPM
+  int Restart = 0;          // order played after the last one
   std::vector<int> Orders;  // pattern numbers
   std::vector<TXMPattern> Patterns;
   std::vector<TXMInstrument> Instruments;

@@ -10,8 +10,8 @@ TSoundRecipe Read(const std::string& Text) {
 }
 
 TEST(NoteName, ReadsLettersAccidentalsAndOctaves) {
-  const std::pair<const char*, int> Cases[] = {
-      {"C0", 0}, {"C4", 48}, {"C#4", 49}, {"Db4", 49}, {"A4", 57}, {"B7", 95}, {"Cb1", 11}};
+  const std::pair<const char*, int> Cases[] = {{"C0", 0},  {"C4", 48}, {"C#4", 49}, {"Db4", 49},
+                                               {"A4", 57}, {"B7", 95}, {"Cb1", 11}};
   for (const auto& [Text, Semitone] : Cases) {
     int Value = -1;
     EXPECT_TRUE(ParseNoteName(Text, Value)) << Text;
@@ -90,7 +90,8 @@ TEST(Recipe, RejectsBadTextNamingTheLine) {
   const std::pair<const char*, const char*> Cases[] = {
       {"wave = sine\nvolume = loud\n", "test.sfx:2: volume: 'loud' is not a number"},
       {"wave = sine\npeak = 2\n", "test.sfx:2: peak must lie between 0 and 1"},
-      {"wave = organ\n", "test.sfx:1: wave: 'organ' is not one of sine, square, saw, triangle, noise"},
+      {"wave = organ\n",
+       "test.sfx:1: wave: 'organ' is not one of sine, square, saw, triangle, noise"},
       {"wave = sine\ncolour = red\n", "test.sfx:2: unknown key 'colour'"},
       {"wave = sine\njust words\n", "test.sfx:2: expected 'key = value'"},
       {"wave = sine\n[layer\n", "test.sfx:2: a section header must end with ']'"},

@@ -31,9 +31,9 @@ TEST(SoundLists, HoldTheNamesAndIndexesTheGameLooksUp) {
   // The menu finds its clicks by name, as the wave list's Find does.
   const std::vector<std::string> Main = Names(ReadList("Main"));
   for (const char* Wanted : {"MenuSelect", "MenuActivate"}) {
-    EXPECT_TRUE(std::any_of(Main.begin(), Main.end(),
-                            [&](const std::string& Name) { return SameText(Name, Wanted); }))
-        << Wanted;
+    EXPECT_TRUE(std::any_of(Main.begin(), Main.end(), [&](const std::string& Name) {
+      return SameText(Name, Wanted);
+    })) << Wanted;
   }
   // Weapons name firing sounds by index.
   EXPECT_EQ(Names(ReadList("firing")),

@@ -118,7 +118,7 @@ TEST(Synth, EnvelopeRisesDecaysToSustainAndReleases) {
     const auto At = static_cast<size_t>(Seconds * 8000);
     return Rms(std::vector<float>(Samples.begin() + At, Samples.begin() + At + 80));
   };
-  EXPECT_LT(Level(0.0), Level(0.09));         // attack rises
+  EXPECT_LT(Level(0.0), Level(0.09));               // attack rises
   EXPECT_NEAR(Level(0.5) / Level(0.1), 0.5, 0.05);  // sustain is half of the peak
   EXPECT_NEAR(Level(0.9) / Level(0.5), 0.5, 0.1);   // half-way through the release
   EXPECT_NEAR(Samples.back(), 0.0, 0.01);

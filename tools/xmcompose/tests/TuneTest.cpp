@@ -88,7 +88,9 @@ TEST(Tune, CompilesHeaderInstrumentsRiffsAndPatterns) {
   // Intro: 16 rows, a step every 2 rows.
   const TXMPattern& Intro = Module.Patterns[0];
   ASSERT_EQ(Intro.Rows, 16);
-  auto At = [&](const TXMPattern& P, int Row, int Channel) { return P.Cells[Row * 3 + Channel - 1]; };
+  auto At = [&](const TXMPattern& P, int Row, int Channel) {
+    return P.Cells[Row * 3 + Channel - 1];
+  };
   const int Walk[] = {24, 28, 31};  // C2 E2 G2
   for (int I = 0; I < 3; ++I) {
     EXPECT_EQ(At(Intro, I * 2, 1).Note, Walk[I] + 1);
@@ -125,7 +127,8 @@ TEST(Tune, RejectsBadTextNamingTheLine) {
   const std::pair<std::string, const char*> Cases[] = {
       {"channels = 40\norder = p\n", "test.tune:1: channels must lie between 1 and 32"},
       {"channels = 2\n", "test.tune:1: the tune has no order"},
-      {Head + "[pattern p]\n1 lead: C4 H4\n", "test.tune:6: 'H4' is no note, instrument, '.' or '-'"},
+      {Head + "[pattern p]\n1 lead: C4 H4\n",
+       "test.tune:6: 'H4' is no note, instrument, '.' or '-'"},
       {Head + "[pattern p]\n1: C4\n", "test.tune:6: channel 1 has no instrument for note C4"},
       {Head + "[pattern p]\n3 lead: C4\n", "test.tune:6: channel must lie between 1 and 2"},
       {Head + "[pattern p]\n1 organ: C4\n", "test.tune:6: unknown instrument 'organ'"},
@@ -136,7 +139,8 @@ TEST(Tune, RejectsBadTextNamingTheLine) {
        "test.tune:6: riffs nest too deep (a riff uses itself?)"},
       {Head + "[pattern p]\n1 lead: (C4 D4\n", "test.tune:6: '(' without ')'"},
       {Head + "[pattern p]\n1 lead: C4 )\n", "test.tune:6: ')' without '('"},
-      {Head + "[pattern p]\n1 lead: B7+1\n", "test.tune:6: 'B7+1' is no note, instrument, '.' or '-'"},
+      {Head + "[pattern p]\n1 lead: B7+1\n",
+       "test.tune:6: 'B7+1' is no note, instrument, '.' or '-'"},
       {Head + "[riffs]\nup = B7\n[pattern p]\n1 lead: $up+1\n",
        "test.tune:8: B7 transposed by 1 leaves C0..B7"},
       {Head + "[pattern p]\n1 lead: C4@65\n", "test.tune:6: volume must lie between 0 and 64"},
@@ -144,10 +148,12 @@ TEST(Tune, RejectsBadTextNamingTheLine) {
        "test.tune:6: 'C4{F3}': write a volume as @0..64 and an effect as {XYY}"},
       {Head + "[pattern p]\n1 lead: C4\n[pattern q]\n1 lead: C4\n",
        "test.tune:7: pattern 'q' is never played"},
-      {"channels = 2\norder = p\n[pattern p]\n1 lead: C4\n", "test.tune:4: unknown instrument 'lead'"},
+      {"channels = 2\norder = p\n[pattern p]\n1 lead: C4\n",
+       "test.tune:4: unknown instrument 'lead'"},
       {"order = p\n[instrument C4]\nwave = saw\n",
        "test.tune:2: an instrument needs a name that is not a note"},
-      {"order = p\n[instrument lead]\nenvelope = 5:64 0:0\n", "test.tune:3: envelope: ticks must rise"},
+      {"order = p\n[instrument lead]\nenvelope = 5:64 0:0\n",
+       "test.tune:3: envelope: ticks must rise"},
       {"order = p\n[instrument lead]\nloop = 1\nlength = 0.5\nwave = saw\n",
        "test.tune:2: instrument 'lead': loop longer than the sound"},
       {"order = p\n[layer]\nwave = saw\n", "test.tune:2: a [layer] must follow an [instrument]"},

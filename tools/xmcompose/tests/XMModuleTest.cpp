@@ -23,7 +23,8 @@ TXMInstrument Instrument(const std::string& Name, std::vector<int16_t> Sample) {
 std::vector<int16_t> Sine(size_t Count) {
   std::vector<int16_t> Samples(Count);
   for (size_t I = 0; I < Count; ++I) {
-    Samples[I] = static_cast<int16_t>(std::lround(20000 * std::sin(2 * std::numbers::pi * I / 100)));
+    Samples[I] =
+        static_cast<int16_t>(std::lround(20000 * std::sin(2 * std::numbers::pi * I / 100)));
   }
   return Samples;
 }
@@ -39,7 +40,7 @@ TXMModule SmallModule() {
   TXMPattern First;
   First.Rows = 16;
   First.Cells.resize(16 * kChannels);
-  First.Cells[0] = {49, 1, 0x40, 0x0C, 0x20};  // C-4, instrument 1, volume 48, every field set
+  First.Cells[0] = {49, 1, 0x40, 0x0C, 0x20};     // C-4, instrument 1, volume 48, every field set
   First.Cells[kChannels + 2] = {61, 2, 0, 0, 0};  // row 1, channel 3: C-5, instrument 2
   First.Cells[8 * kChannels] = {kXMKeyOff, 0, 0, 0, 0};
   TXMPattern Second;
@@ -162,7 +163,10 @@ TEST(XMModule, TuningPlaysASampleAtItsTruePitch) {
 TEST(XMModule, RefusesWhatTheFormatCannotHold) {
   const std::pair<void (*)(TXMModule&), const char*> Cases[] = {
       {[](TXMModule& M) { M.Channels = 33; }, "an XM module has 1 to 32 channels"},
-      {[](TXMModule& M) { M.Orders = {0, 2}; }, "order names pattern 2, which does not exist"},
+      {[](TXMModule& M) {
+         M.Orders = {0, 2};
+       },
+       "order names pattern 2, which does not exist"},
       {[](TXMModule& M) { M.Restart = 3; }, "the restart position lies outside the order list"},
       {[](TXMModule& M) { M.Patterns[0].Rows = 15; },
        "a pattern's cells do not match its rows and channels"},

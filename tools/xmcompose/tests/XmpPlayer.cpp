@@ -3,7 +3,8 @@
 namespace zendrik {
 
 TXmpPlayer::TXmpPlayer(const std::string& Module) : context_(xmp_create_context()) {
-  loaded_ = xmp_load_module_from_memory(context_, Module.data(), static_cast<long>(Module.size())) == 0;
+  loaded_ =
+      xmp_load_module_from_memory(context_, Module.data(), static_cast<long>(Module.size())) == 0;
 }
 
 TXmpPlayer::~TXmpPlayer() {
