@@ -33,6 +33,8 @@ struct TDirections {
   bool operator==(const TDirections&) const = default;
 };
 
+constexpr TDirections operator|(TDirection A, TDirection B) { return TDirections(A) | B; }
+
 struct MoveCommand {
   int32_t Duration = 0;  // in ticks
   TDirections Directions;
