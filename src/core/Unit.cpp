@@ -12,11 +12,10 @@
 namespace zendrik {
 
 TUnit::TUnit(TStage* AOwnerStage)
-    : actionControl_(std::make_unique<TActionControl>(*this)), ownerStage_(LinkTo(AOwnerStage)) {}
+    : actionControl_(*this), ownerStage_(LinkTo(AOwnerStage)) {}
 
 TUnit::~TUnit() {
   NotifySafely(this, [this] { NotifyDestroy(); });
-  actionControl_.reset();
   if (TStage* Stage = OwnerStage()) Stage->RemoveUnit(this);
 }
 
@@ -32,7 +31,7 @@ void TUnit::Assign(const TPersistent* Source) {
   speedY_ = Other->speedY_;
   TimeLive = Other->TimeLive;
   TimeToEnabled = Other->TimeToEnabled;
-  actionControl_->Assign(Other->actionControl_.get());
+  actionControl_.Assign(&Other->actionControl_);
   Name = Other->Name;
 }
 
@@ -52,9 +51,9 @@ void TUnit::AttachStage(TStage* Stage) {
   StageChanged();
 }
 
-int TUnit::GetX() const { return RoundHalfEven(actionControl_->X()); }
+int TUnit::GetX() const { return RoundHalfEven(actionControl_.X()); }
 
-int TUnit::GetY() const { return RoundHalfEven(actionControl_->Y()); }
+int TUnit::GetY() const { return RoundHalfEven(actionControl_.Y()); }
 
 void TUnit::Kill() {
   if (isDead_) return;
@@ -64,7 +63,7 @@ void TUnit::Kill() {
   if (TStage* Stage = OwnerStage()) Stage->DeadUnits.Add(this);
 }
 
-void TUnit::Move(int Elapsed) { actionControl_->Step(Elapsed); }
+void TUnit::Move(int Elapsed) { actionControl_.Step(Elapsed); }
 
 void TUnit::NotifyDestroy() {
   if (destroyNotified_) return;

@@ -55,8 +55,8 @@ class TUnit : public TPersistent {
   TNotifyEvent OnTimeLiveEnd;
 
   bool IsDead() const { return GetIsDead(); }
-  TActionControl& ActionControl() { return *actionControl_; }
-  const TActionControl& ActionControl() const { return *actionControl_; }
+  TActionControl& ActionControl() { return actionControl_; }
+  const TActionControl& ActionControl() const { return actionControl_; }
 
   TStage* OwnerStage() const { return ownerStage_.Get(); }
   // The player only records the stage; any other unit leaves its old stage
@@ -71,8 +71,8 @@ class TUnit : public TPersistent {
   // The position rounded to the nearest whole pixel, halves to even.
   int GetX() const;
   int GetY() const;
-  void SetX(int Value) { actionControl_->SetX(Value); }
-  void SetY(int Value) { actionControl_->SetY(Value); }
+  void SetX(int Value) { actionControl_.SetX(Value); }
+  void SetY(int Value) { actionControl_.SetY(Value); }
 
   // Once only: marks the unit dead, fires its death, and hands any unit but
   // the player to its stage, which frees it at the next update.
@@ -101,7 +101,7 @@ class TUnit : public TPersistent {
 
   bool isDead_ = false;
   bool destroyNotified_ = false;
-  std::unique_ptr<TActionControl> actionControl_;
+  TActionControl actionControl_;  // the unit's own, held in place
   TLink<TStage> ownerStage_;
   double speedX_ = 0;
   double speedY_ = 0;
