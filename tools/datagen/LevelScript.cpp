@@ -149,6 +149,9 @@ class Parser {
   }
 
   int32_t Integer() {
+    if (current_.Type == Kind::Float) {
+      Fail(Format("'%s' is not a valid integer value", current_.Text.c_str()), current_.Line);
+    }
     if (current_.Type != Kind::Integer) {
       Fail(Format("Digit expected but %s found", Describe().c_str()), current_.Line);
     }

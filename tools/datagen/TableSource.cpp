@@ -125,6 +125,7 @@ class TokenReader {
 
   // "{ 100 V < ; 20 ; }": each command is one duration and any directions.
   MovePath Path() {
+    const int Start = Line();
     Expect("{");
     MovePath Path;
     for (;;) {
@@ -151,12 +152,12 @@ class TokenReader {
                                T->Text.c_str()));
         }
       }
-      if (!HasDuration) Fail(Line(), "a path command without its duration");
+      if (!HasDuration) Fail(First.Line, "a path command without its duration");
       Path.push_back(Step);
     }
-    if (Path.empty()) Fail(Line(), "an empty path");
+    if (Path.empty()) Fail(Start, "an empty path");
     if (Path.size() > kMaxCommands) {
-      Fail(Line(), Format("a path of %zu commands; at most %zu fit", Path.size(), kMaxCommands));
+      Fail(Start, Format("a path of %zu commands; at most %zu fit", Path.size(), kMaxCommands));
     }
     return Path;
   }
