@@ -75,9 +75,10 @@ class Checker {
     if (Player == unit_.end()) {
       Problem("Units.dat has no \"Player\"");
     } else if (Player->second->Weapons.size() < kPlayerWeapons) {
-      Problem(Format("the player carries %zu weapons; it needs its main weapon, the rockets and "
-                     "the two upgrades",
-                     Player->second->Weapons.size()));
+      Problem(
+          Format("the player carries %zu weapons; it needs its main weapon, the rockets and "
+                 "the two upgrades",
+                 Player->second->Weapons.size()));
     } else if (const auto Rockets = weapon_.find(Player->second->Weapons[1].Name);
                Rockets != weapon_.end() && Rockets->second->AmmoPerShot <= 0) {
       Problem(Format("the player's second weapon \"%s\" does not use up ammunition",
@@ -98,9 +99,10 @@ class Checker {
       for (int StartY = 0; StartY <= kBandBottom; StartY += 10) {
         const std::optional<int> Ticks = TicksToLeaveBand(B, StartY, kShotLimit);
         if (!Ticks) {
-          Problem(Format("weapon \"%s\", barrel %zu: a shot fired at Y = %d stays in the band "
-                         "0..800 of Y",
-                         W.Name.c_str(), I + 1, StartY));
+          Problem(
+              Format("weapon \"%s\", barrel %zu: a shot fired at Y = %d stays in the band "
+                     "0..800 of Y",
+                     W.Name.c_str(), I + 1, StartY));
           break;
         }
         Longest = std::max(Longest, *Ticks);
@@ -118,7 +120,8 @@ class Checker {
     for (size_t L = 0; L < Script.Levels.size(); ++L) {
       const ScriptLevel& Level = Script.Levels[L];
       if (Level.Number != static_cast<int32_t>(L + 1)) {
-        Problem(Format("line %d: level %d where level %zu belongs", Level.Line, Level.Number, L + 1));
+        Problem(
+            Format("line %d: level %d where level %zu belongs", Level.Line, Level.Number, L + 1));
       }
       if (Level.StagesCount != static_cast<int32_t>(Level.Stages.size()) || Level.Stages.empty()) {
         Problem(Format("line %d: level %d has stages_count %d but %zu stages", Level.Line,
@@ -127,8 +130,8 @@ class Checker {
       for (size_t S = 0; S < Level.Stages.size(); ++S) {
         const ScriptStage& Stage = Level.Stages[S];
         if (Stage.Number != static_cast<int32_t>(S + 1)) {
-          Problem(Format("line %d: stage %d where stage %zu belongs", Stage.Line, Stage.Number,
-                         S + 1));
+          Problem(
+              Format("line %d: stage %d where stage %zu belongs", Stage.Line, Stage.Number, S + 1));
         }
         CheckStage(static_cast<int>(L + 1), Stage, S + 1 == Level.Stages.size());
         for (const ScriptUnit& U : Stage.Units) {
@@ -205,9 +208,10 @@ class Checker {
     const std::optional<int> Ticks =
         TicksToLeaveField(P, U.StartX, U.StartY, U.SpeedX, U.SpeedY, U.TimeLive, kEnemyLimit);
     if (!Ticks) {
-      Problem(Format("line %d: unit %s never leaves the field: its program does not take it out "
-                     "and it has no time_live with an exit path that does",
-                     U.Line, Name));
+      Problem(
+          Format("line %d: unit %s never leaves the field: its program does not take it out "
+                 "and it has no time_live with an exit path that does",
+                 U.Line, Name));
       return;
     }
     const double Gone = U.TimeToEnabled + 1 + static_cast<double>(*Ticks) / kTicksPerSecond;
@@ -235,13 +239,15 @@ class Checker {
         if (Level < kFirstLevelWithParts) continue;
         // From here on, destroying A destroys B: that must be a boss and its part.
         if (!IsBossKind(A.Kind) || !IsBossKind(B.Kind)) {
-          Problem(Format("line %d: destroying %s would destroy %s, whose name extends it; only "
-                         "a boss's parts may",
-                         A.Line, A.Name.c_str(), B.Name.c_str()));
+          Problem(
+              Format("line %d: destroying %s would destroy %s, whose name extends it; only "
+                     "a boss's parts may",
+                     A.Line, A.Name.c_str(), B.Name.c_str()));
         } else if (!MovesAlike(A, B)) {
-          Problem(Format("line %d: part %s does not move with its boss %s (same movements, "
-                         "speeds, loop, time_to_enabled and time_live)",
-                         B.Line, B.Name.c_str(), A.Name.c_str()));
+          Problem(
+              Format("line %d: part %s does not move with its boss %s (same movements, "
+                     "speeds, loop, time_to_enabled and time_live)",
+                     B.Line, B.Name.c_str(), A.Name.c_str()));
         }
       }
       if (IsBossKind(A.Kind) && (Core == nullptr || Extending.size() > Parts.size())) {

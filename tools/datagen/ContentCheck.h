@@ -13,10 +13,9 @@
 namespace zendrik::gamedata {
 
 // The seven bonus classes a unit may drop.
-inline constexpr const char* kBonusClasses[] = {"THealthBonus", "TAmmoBonus",
-                                                "TDeadBonus",   "TKillEmAll",
-                                                "TUpgradeWeaponBonus", "TArmorBonus",
-                                                "TLiveBonus"};
+inline constexpr const char* kBonusClasses[] = {
+    "THealthBonus",        "TAmmoBonus",  "TDeadBonus", "TKillEmAll",
+    "TUpgradeWeaponBonus", "TArmorBonus", "TLiveBonus"};
 
 // Level from which destroying an enemy destroys the enemies whose names
 // extend its name.

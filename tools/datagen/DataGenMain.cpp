@@ -32,7 +32,8 @@ std::map<std::string, std::string> Options(int Argc, char** Argv) {
   std::map<std::string, std::string> Result;
   for (int I = 2; I < Argc; I += 2) {
     const std::string Key = Argv[I];
-    if (!Key.starts_with("--") || I + 1 >= Argc) throw ExException(Format("bad argument %s", Argv[I]));
+    if (!Key.starts_with("--") || I + 1 >= Argc)
+      throw ExException(Format("bad argument %s", Argv[I]));
     Result[Key.substr(2)] = Argv[I + 1];
   }
   return Result;

@@ -98,8 +98,8 @@ std::string GetString(const uint8_t* P, size_t Max, const char* What) {
 
 uint32_t CheckedCount(uint32_t Count, size_t Max, const char* What, const std::string& Record) {
   if (Count > Max) {
-    throw ExException(Format("record \"%s\": %s %u is more than %zu", Record.c_str(), What, Count,
-                             Max));
+    throw ExException(
+        Format("record \"%s\": %s %u is more than %zu", Record.c_str(), What, Count, Max));
   }
   return Count;
 }
@@ -138,8 +138,8 @@ std::vector<Record> ReadRecords(const std::string& Path, size_t RecordSize, Deco
     try {
       Records.push_back(Decode(Bytes.data() + At));
     } catch (const ExException& E) {
-      throw ExException(Format("\"%s\", record %zu: %s", Path.c_str(), At / RecordSize + 1,
-                               E.what()));
+      throw ExException(
+          Format("\"%s\", record %zu: %s", Path.c_str(), At / RecordSize + 1, E.what()));
     }
   }
   return Records;
@@ -232,8 +232,8 @@ UnitRecord DecodeUnit(const uint8_t* Data) {
   U.Scores = GetI32(Data + kUnitScores);
   U.Lives = GetI32(Data + kUnitLives);
   U.FireProbability = GetU16(Data + kUnitFireProbability);
-  const uint32_t Count = CheckedCount(GetU32(Data + kUnitWeaponCount), kMaxWeapons,
-                                      "weapon count", U.Name);
+  const uint32_t Count =
+      CheckedCount(GetU32(Data + kUnitWeaponCount), kMaxWeapons, "weapon count", U.Name);
   for (uint32_t K = 0; K < Count; ++K) {
     const uint8_t* P = Data + kUnitSlots + K * kSlotSize;
     WeaponSlot Slot;
@@ -255,8 +255,8 @@ WeaponRecord DecodeWeapon(const uint8_t* Data) {
   W.Damage = GetI32(Data + kWeaponDamage);
   W.MaxAmmo = GetI32(Data + kWeaponMaxAmmo);
   W.Rate = GetU16(Data + kWeaponRate);
-  const uint32_t Count = CheckedCount(GetU32(Data + kWeaponBarrelCount), kMaxBarrels,
-                                      "barrel count", W.Name);
+  const uint32_t Count =
+      CheckedCount(GetU32(Data + kWeaponBarrelCount), kMaxBarrels, "barrel count", W.Name);
   for (uint32_t I = 0; I < Count; ++I) {
     const uint8_t* P = Data + kWeaponBarrels + I * kBarrelSize;
     BarrelRecord B;

@@ -62,11 +62,12 @@ class Tokenizer {
       while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
       T.Type = Kind::Integer;
       if (pos_ < text_.size() && std::string_view(".+-Ee").find(text_[pos_]) != std::string::npos) {
-        while (pos_ < text_.size() && std::string_view("0123456789.+-Ee").find(text_[pos_]) !=
-                                          std::string::npos) {
+        while (pos_ < text_.size() &&
+               std::string_view("0123456789.+-Ee").find(text_[pos_]) != std::string::npos) {
           ++pos_;
         }
-        if (pos_ < text_.size() && std::string_view("cdsCDS").find(text_[pos_]) != std::string::npos) {
+        if (pos_ < text_.size() &&
+            std::string_view("cdsCDS").find(text_[pos_]) != std::string::npos) {
           ++pos_;
         }
         T.Type = Kind::Float;
@@ -161,7 +162,8 @@ class Parser {
     const bool Hex = T[0] == '$';
     const bool Negative = T[0] == '-';
     const size_t From = (Hex || Negative) ? 1 : 0;
-    if (From == T.size()) Fail(Format("'%s' is not a valid integer value", T.c_str()), current_.Line);
+    if (From == T.size())
+      Fail(Format("'%s' is not a valid integer value", T.c_str()), current_.Line);
     for (size_t I = From; I < T.size(); ++I) {
       const int Digit = IsDigit(T[I]) ? T[I] - '0' : (std::tolower(T[I]) - 'a' + 10);
       const uint64_t Base = Hex ? 16 : 10;
@@ -196,8 +198,8 @@ class Parser {
 
   bool Boolean() {
     if (current_.Type == Kind::Integer) return Integer() != 0;
-    if (current_.Type == Kind::Symbol && (SameText(current_.Text, "true") ||
-                                          SameText(current_.Text, "false"))) {
+    if (current_.Type == Kind::Symbol &&
+        (SameText(current_.Text, "true") || SameText(current_.Text, "false"))) {
       const bool Value = SameText(current_.Text, "true");
       Advance();
       return Value;
@@ -249,19 +251,32 @@ class Parser {
       }
       if (!Seen.insert(Key.Text).second) Fail(Format("%s given twice", Key.Text.c_str()), Key.Line);
       Advance();
-      if (Key.Text == "start_x") U.StartX = Integer();
-      else if (Key.Text == "start_y") U.StartY = Integer();
-      else if (Key.Text == "speed_x") U.SpeedX = Number();
-      else if (Key.Text == "speed_y") U.SpeedY = Number();
-      else if (Key.Text == "name") U.Name = Word("a name");
-      else if (Key.Text == "time_to_enabled") U.TimeToEnabled = Integer();
-      else if (Key.Text == "time_live") U.TimeLive = Integer();
-      else if (Key.Text == "loop_pos") U.LoopPos = Integer();
-      else if (Key.Text == "loop_count") U.LoopCount = Integer();
-      else if (Key.Text == "autolooped") U.Autolooped = Boolean();
-      else if (Key.Text == "bonus") U.Bonus = Word("a bonus class");
-      else if (Key.Text == "movements") U.Movements = Movements();
-      else Fail(Format("unknown unit keyword \"%s\"", Key.Text.c_str()), Key.Line);
+      if (Key.Text == "start_x")
+        U.StartX = Integer();
+      else if (Key.Text == "start_y")
+        U.StartY = Integer();
+      else if (Key.Text == "speed_x")
+        U.SpeedX = Number();
+      else if (Key.Text == "speed_y")
+        U.SpeedY = Number();
+      else if (Key.Text == "name")
+        U.Name = Word("a name");
+      else if (Key.Text == "time_to_enabled")
+        U.TimeToEnabled = Integer();
+      else if (Key.Text == "time_live")
+        U.TimeLive = Integer();
+      else if (Key.Text == "loop_pos")
+        U.LoopPos = Integer();
+      else if (Key.Text == "loop_count")
+        U.LoopCount = Integer();
+      else if (Key.Text == "autolooped")
+        U.Autolooped = Boolean();
+      else if (Key.Text == "bonus")
+        U.Bonus = Word("a bonus class");
+      else if (Key.Text == "movements")
+        U.Movements = Movements();
+      else
+        Fail(Format("unknown unit keyword \"%s\"", Key.Text.c_str()), Key.Line);
     }
     Advance();
     return U;

@@ -21,8 +21,8 @@ std::optional<std::string> ProgramFault(const Program& P) {
   if (Count == 0) return "has no movement commands";
   const int64_t Last = int64_t{P.LoopPos} + RangeLength(P) - 1;
   if (P.LoopPos < 0 || P.LoopCount < 0 || Last > Count - 1) {
-    return Format("repeats commands %d..%lld of a program of %lld commands (0..%lld)",
-                  P.LoopPos, static_cast<long long>(Last), static_cast<long long>(Count),
+    return Format("repeats commands %d..%lld of a program of %lld commands (0..%lld)", P.LoopPos,
+                  static_cast<long long>(Last), static_cast<long long>(Count),
                   static_cast<long long>(Count - 1));
   }
   for (const MoveStep& C : P.Commands) {

@@ -83,12 +83,11 @@ class TokenReader {
   std::string Name(const char* What, size_t MaxLength) {
     const Token& T = Next(What);
     if (!IsIdentifier(T.Text)) {
-      Fail(T.Line, Format("%s \"%s\" is not a name (letters, digits and _)", What,
-                          T.Text.c_str()));
+      Fail(T.Line, Format("%s \"%s\" is not a name (letters, digits and _)", What, T.Text.c_str()));
     }
     if (T.Text.size() > MaxLength) {
-      Fail(T.Line, Format("%s \"%s\" is longer than %zu characters", What, T.Text.c_str(),
-                          MaxLength));
+      Fail(T.Line,
+           Format("%s \"%s\" is longer than %zu characters", What, T.Text.c_str(), MaxLength));
     }
     return T.Text;
   }
@@ -141,7 +140,8 @@ class TokenReader {
         if (T->Text == ">") Bit = kRight;
         int32_t Value = 0;
         if (Bit != 0) {
-          if (Step.Directions & Bit) Fail(T->Line, Format("direction %s given twice", T->Text.c_str()));
+          if (Step.Directions & Bit)
+            Fail(T->Line, Format("direction %s given twice", T->Text.c_str()));
           Step.Directions |= Bit;
         } else if (TryStrToInt(T->Text, Value) && Value >= 0 && !HasDuration) {
           Step.Duration = Value;
@@ -183,7 +183,8 @@ void ReadBlock(TokenReader& Reader, const std::string& Block,
       Reader.Fail(Key.Line, Format("unknown key \"%s\" in %s", Key.Text.c_str(), Block.c_str()));
     }
     if (!Seen.insert(Key.Text).second && !Repeatable.contains(Key.Text)) {
-      Reader.Fail(Key.Line, Format("key \"%s\" given twice in %s", Key.Text.c_str(), Block.c_str()));
+      Reader.Fail(Key.Line,
+                  Format("key \"%s\" given twice in %s", Key.Text.c_str(), Block.c_str()));
     }
     Found->second(Key.Line);
   }
@@ -212,7 +213,8 @@ BarrelRecord ReadBarrel(TokenReader& Reader, const std::string& Block, const Ima
                   if (T.Text == kFiringSounds[I]) B.SoundIndex = static_cast<int32_t>(I);
                 }
                 if (B.SoundIndex < 0) {
-                  Reader.Fail(T.Line, Format("\"%s\" is not a sound of firing.dxw", T.Text.c_str()));
+                  Reader.Fail(T.Line,
+                              Format("\"%s\" is not a sound of firing.dxw", T.Text.c_str()));
                 }
                 HasSound = true;
               }},
@@ -223,8 +225,7 @@ BarrelRecord ReadBarrel(TokenReader& Reader, const std::string& Block, const Ima
                 B.ShotSpeedY = Reader.Real("speed y");
                 HasSpeed = true;
               }},
-             {"path",
-              [&](int) {
+             {"path", [&](int) {
                 B.Commands = Reader.Path();
                 HasPath = true;
               }}});
@@ -338,7 +339,8 @@ std::vector<WeaponRecord> ParseWeaponTable(const std::string& Text, const std::s
          {"barrel",
           [&](int BarrelLine) {
             if (W.Barrels.size() == kMaxBarrels) {
-              Reader.Fail(BarrelLine, Format("%s: more than %zu barrels", Block.c_str(), kMaxBarrels));
+              Reader.Fail(BarrelLine,
+                          Format("%s: more than %zu barrels", Block.c_str(), kMaxBarrels));
             }
             W.Barrels.push_back(ReadBarrel(
                 Reader, Format("%s, barrel %zu", Block.c_str(), W.Barrels.size() + 1), Images));
@@ -350,7 +352,8 @@ std::vector<WeaponRecord> ParseWeaponTable(const std::string& Text, const std::s
     if (!HasMaxAmmo) W.MaxAmmo = W.Ammo;
     // The game clamps the rounds to the capacity as it loads them.
     if (W.MaxAmmo < W.Ammo) {
-      Reader.Fail(Line, Format("%s: max_ammo %d is below ammo %d", Block.c_str(), W.MaxAmmo, W.Ammo));
+      Reader.Fail(Line,
+                  Format("%s: max_ammo %d is below ammo %d", Block.c_str(), W.MaxAmmo, W.Ammo));
     }
     AddUnique(Reader, Weapons, std::move(W), Line, "weapon");
   }
@@ -370,78 +373,79 @@ std::vector<UnitRecord> ParseUnitTable(const std::string& Text, const std::strin
     const std::string Block = Format("unit \"%s\"", U.Name.c_str());
     bool HasImage = false, HasExplosion = false, HasFlash = false, HasMaxHealth = false,
          HasHealth = false;
-    ReadBlock(
-        Reader, Block,
-        {{"image",
-          [&](int) {
-            U.ImageIndex = Reader.Image(Images, "units.dxg");
-            HasImage = true;
-          }},
-         {"explosion",
-          [&](int) {
-            U.ExplosionImageIndex = Reader.Image(Images, "explosions.dxg");
-            HasExplosion = true;
-          }},
-         {"damage_flash",
-          [&](int) {
-            U.DamageImageIndex = Reader.Image(Images, "damages.dxg");
-            HasFlash = true;
-          }},
-         {"max_health",
-          [&](int) {
-            U.MaxHealth = Reader.Int("max_health", 1, INT32_MAX);
-            HasMaxHealth = true;
-          }},
-         {"health",
-          [&](int) {
-            U.Health = Reader.Int("health", 1, INT32_MAX);
-            HasHealth = true;
-          }},
-         {"scores", [&](int) { U.Scores = Reader.Int("scores", 0, INT32_MAX); }},
-         // Only the player keeps lives, and never more than three.
-         {"lives", [&](int) { U.Lives = Reader.Int("lives", 0, 3); }},
-         {"fire_probability",
-          [&](int) {
-            U.FireProbability =
-                static_cast<uint16_t>(Reader.Int("fire_probability", 0, kMaxFireProbability));
-          }},
-         {"extra", [&](int) { U.ExtraValue = Reader.Int("extra", INT32_MIN, INT32_MAX); }},
-         {"weapon",
-          [&](int WeaponLine) {
-            if (U.Weapons.size() == kMaxWeapons) {
-              Reader.Fail(WeaponLine, Format("%s: more than %zu weapons", Block.c_str(), kMaxWeapons));
-            }
-            WeaponSlot Slot;
-            Slot.Name = Reader.Name("weapon name", kWeaponSlotNameMax);
-            const WeaponRecord* Weapon = nullptr;
-            for (const WeaponRecord& W : Weapons) {
-              if (W.Name == Slot.Name) Weapon = &W;
-            }
-            if (Weapon == nullptr) {
-              Reader.Fail(WeaponLine, Format("%s: no weapon \"%s\" in the weapon table",
-                                             Block.c_str(), Slot.Name.c_str()));
-            }
-            while (!Reader.AtEnd() && Reader.Peek().Line == WeaponLine &&
-                   Reader.Peek().Text.find(',') != std::string::npos) {
-              const Token& T = Reader.Next("a muzzle offset");
-              const size_t Comma = T.Text.find(',');
-              BarrelOffset Offset;
-              if (!TryStrToInt(T.Text.substr(0, Comma), Offset.X) ||
-                  !TryStrToInt(T.Text.substr(Comma + 1), Offset.Y)) {
-                Reader.Fail(T.Line, Format("muzzle offset \"%s\" is not X,Y", T.Text.c_str()));
-              }
-              Slot.Offsets.push_back(Offset);
-            }
-            if (Slot.Offsets.size() != Weapon->Barrels.size()) {
-              Reader.Fail(WeaponLine,
-                          Format("%s: weapon \"%s\" has %zu barrels but %zu muzzle offsets "
-                                 "are given",
-                                 Block.c_str(), Slot.Name.c_str(), Weapon->Barrels.size(),
-                                 Slot.Offsets.size()));
-            }
-            U.Weapons.push_back(std::move(Slot));
-          }}},
-        {"weapon"});
+    ReadBlock(Reader, Block,
+              {{"image",
+                [&](int) {
+                  U.ImageIndex = Reader.Image(Images, "units.dxg");
+                  HasImage = true;
+                }},
+               {"explosion",
+                [&](int) {
+                  U.ExplosionImageIndex = Reader.Image(Images, "explosions.dxg");
+                  HasExplosion = true;
+                }},
+               {"damage_flash",
+                [&](int) {
+                  U.DamageImageIndex = Reader.Image(Images, "damages.dxg");
+                  HasFlash = true;
+                }},
+               {"max_health",
+                [&](int) {
+                  U.MaxHealth = Reader.Int("max_health", 1, INT32_MAX);
+                  HasMaxHealth = true;
+                }},
+               {"health",
+                [&](int) {
+                  U.Health = Reader.Int("health", 1, INT32_MAX);
+                  HasHealth = true;
+                }},
+               {"scores", [&](int) { U.Scores = Reader.Int("scores", 0, INT32_MAX); }},
+               // Only the player keeps lives, and never more than three.
+               {"lives", [&](int) { U.Lives = Reader.Int("lives", 0, 3); }},
+               {"fire_probability",
+                [&](int) {
+                  U.FireProbability =
+                      static_cast<uint16_t>(Reader.Int("fire_probability", 0, kMaxFireProbability));
+                }},
+               {"extra", [&](int) { U.ExtraValue = Reader.Int("extra", INT32_MIN, INT32_MAX); }},
+               {"weapon",
+                [&](int WeaponLine) {
+                  if (U.Weapons.size() == kMaxWeapons) {
+                    Reader.Fail(WeaponLine,
+                                Format("%s: more than %zu weapons", Block.c_str(), kMaxWeapons));
+                  }
+                  WeaponSlot Slot;
+                  Slot.Name = Reader.Name("weapon name", kWeaponSlotNameMax);
+                  const WeaponRecord* Weapon = nullptr;
+                  for (const WeaponRecord& W : Weapons) {
+                    if (W.Name == Slot.Name) Weapon = &W;
+                  }
+                  if (Weapon == nullptr) {
+                    Reader.Fail(WeaponLine, Format("%s: no weapon \"%s\" in the weapon table",
+                                                   Block.c_str(), Slot.Name.c_str()));
+                  }
+                  while (!Reader.AtEnd() && Reader.Peek().Line == WeaponLine &&
+                         Reader.Peek().Text.find(',') != std::string::npos) {
+                    const Token& T = Reader.Next("a muzzle offset");
+                    const size_t Comma = T.Text.find(',');
+                    BarrelOffset Offset;
+                    if (!TryStrToInt(T.Text.substr(0, Comma), Offset.X) ||
+                        !TryStrToInt(T.Text.substr(Comma + 1), Offset.Y)) {
+                      Reader.Fail(T.Line,
+                                  Format("muzzle offset \"%s\" is not X,Y", T.Text.c_str()));
+                    }
+                    Slot.Offsets.push_back(Offset);
+                  }
+                  if (Slot.Offsets.size() != Weapon->Barrels.size()) {
+                    Reader.Fail(WeaponLine,
+                                Format("%s: weapon \"%s\" has %zu barrels but %zu muzzle offsets "
+                                       "are given",
+                                       Block.c_str(), Slot.Name.c_str(), Weapon->Barrels.size(),
+                                       Slot.Offsets.size()));
+                  }
+                  U.Weapons.push_back(std::move(Slot));
+                }}},
+              {"weapon"});
     Require(Reader, Line, Block, HasImage, "image");
     Require(Reader, Line, Block, HasExplosion, "explosion");
     Require(Reader, Line, Block, HasFlash, "damage_flash");

@@ -44,8 +44,8 @@ void WriteEntries(archive* A, const std::string& Path, const std::vector<std::st
     archive_entry_set_size(Entry.get(), static_cast<la_int64_t>(Data.size()));
     archive_entry_set_mtime(Entry.get(), Info.st_mtime, 0);
     if (archive_write_header(A, Entry.get()) != ARCHIVE_OK) Fail("write", Path, A);
-    if (!Data.empty() && archive_write_data(A, Data.data(), Data.size()) !=
-                             static_cast<la_ssize_t>(Data.size())) {
+    if (!Data.empty() &&
+        archive_write_data(A, Data.data(), Data.size()) != static_cast<la_ssize_t>(Data.size())) {
       Fail("write", Path, A);
     }
   }

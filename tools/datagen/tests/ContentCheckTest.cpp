@@ -92,11 +92,31 @@ TEST(RealContent, HasTheLevelsAndKindsThePlayNeeds) {
   ASSERT_EQ(Player.Weapons.size(), 4u);
   EXPECT_EQ(Player.Weapons[0].Name, "player_weapon");
   EXPECT_EQ(Player.ImageIndex, 0);
-  const WeaponRecord& Rockets = *std::find_if(
-      C.Weapons.begin(), C.Weapons.end(),
-      [&](const WeaponRecord& W) { return W.Name == Player.Weapons[1].Name; });
+  const WeaponRecord& Rockets =
+      *std::find_if(C.Weapons.begin(), C.Weapons.end(),
+                    [&](const WeaponRecord& W) { return W.Name == Player.Weapons[1].Name; });
   EXPECT_GT(Rockets.AmmoPerShot, 0);
   EXPECT_GT(Rockets.MaxAmmo, Rockets.Ammo);
+}
+
+// The art is drawn from the README's tables: they must number the pictures
+// as the records do.
+TEST(RealContent, ReadmeNumbersThePicturesAsTheCatalogue) {
+  const std::string Readme = ReadTextFile(std::string(ZENDRIK_CONTENT_DATA_DIR) + "/README.md");
+  const ImageCatalog Images = ParseImageCatalog(RealSources().Images, "images.tbl");
+  for (const auto& [List, Items] : Images.Lists) {
+    const size_t Section = Readme.find("### " + List);
+    ASSERT_NE(Section, std::string::npos) << List;
+    for (size_t I = 0; I < Items.size(); ++I) {
+      const std::string Row = "| " + std::to_string(I) + " | " + Items[I].Name + " | " +
+                              std::to_string(Items[I].Width) + "×" +
+                              std::to_string(Items[I].Height) + " | " +
+                              std::to_string(Items[I].Frames) + " |";
+      const size_t At = Readme.find(Row, Section);
+      EXPECT_TRUE(At != std::string::npos && Readme.find("### ", Section + 4) > At)
+          << List << ": " << Row;
+    }
+  }
 }
 
 struct Fault {
@@ -106,6 +126,9 @@ struct Fault {
   std::string To;
   const char* Problem;  // part of one of the problems found
 };
+
+// Cases show by their names in test listings.
+void PrintTo(const Fault& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class PlantedFaultTest : public ::testing::TestWithParam<Fault> {};
 
@@ -117,11 +140,9 @@ TEST_P(PlantedFaultTest, IsFound) {
   ASSERT_NE(At, std::string::npos) << "the content changed: " << F.From;
   Text.replace(At, F.From.size(), F.To);
   const std::vector<std::string> Problems = Compile(S).Report.Problems;
-  EXPECT_TRUE(std::any_of(Problems.begin(), Problems.end(),
-                          [&](const std::string& P) {
-                            return P.find(F.Problem) != std::string::npos;
-                          }))
-      << ::testing::PrintToString(Problems);
+  EXPECT_TRUE(std::any_of(Problems.begin(), Problems.end(), [&](const std::string& P) {
+    return P.find(F.Problem) != std::string::npos;
+  })) << ::testing::PrintToString(Problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(

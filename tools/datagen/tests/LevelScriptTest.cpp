@@ -91,6 +91,9 @@ struct BadScript {
   const char* Message;
 };
 
+// Cases show by their names in test listings.
+void PrintTo(const BadScript& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class BadScriptTest : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(BadScriptTest, FailsWithTheLine) {
@@ -111,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     Script, BadScriptTest,
     ::testing::Values(
         BadScript{"NoHeader", "level 1", "\"levels_count\" expected but \"level\" found on line 1"},
-        BadScript{"StagesCountWithEquals",
-                  "levels_count = 1\nlevel 1\nstages_count = 2\n",
+        BadScript{"StagesCountWithEquals", "levels_count = 1\nlevel 1\nstages_count = 2\n",
                   "Digit expected but \"=\" found on line 3"},
         BadScript{"StageWithoutEnemiesCount",
                   "levels_count = 1\nlevel 1\nstages_count 1\nstage 1\nunit f end\nend\nend",

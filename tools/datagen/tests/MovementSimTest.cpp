@@ -53,9 +53,9 @@ TEST(MovementSim, FieldEdgeUsesRoundedPosition) {
     double X, Y;
     bool Outside;
   };
-  for (const Case C : {Case{899.4, 0, false}, Case{899.5, 0, true}, Case{898.5, 0, false},
-                       Case{-200, -200, false}, Case{-200.6, 0, true}, Case{0, 699.5, true},
-                       Case{0, 698.5, false}}) {
+  for (const Case C :
+       {Case{899.4, 0, false}, Case{899.5, 0, true}, Case{898.5, 0, false}, Case{-200, -200, false},
+        Case{-200.6, 0, true}, Case{0, 699.5, true}, Case{0, 698.5, false}}) {
     EXPECT_EQ(MovementRunner({}, C.X, C.Y, 0, 0).Outside(Field), C.Outside) << C.X << "," << C.Y;
   }
 }

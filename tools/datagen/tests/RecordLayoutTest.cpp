@@ -55,7 +55,8 @@ WeaponRecord SampleWeapon() {
   W.MaxAmmo = 50;
   W.Rate = 65535;
   BarrelRecord Straight{1, 3, 1, 0, -6, {{100, kUp}}};
-  BarrelRecord Spiral{7, 0, 5, 2.5, -0.75, {{14, kDown}, {12, kDown | kRight}, {0, 0}, {8, kLeft | kUp}}};
+  BarrelRecord Spiral{7,   0,     5,
+                      2.5, -0.75, {{14, kDown}, {12, kDown | kRight}, {0, 0}, {8, kLeft | kUp}}};
   W.Barrels = {Straight, Spiral};
   return W;
 }

@@ -97,6 +97,9 @@ struct BadTable {
   const char* Message;  // part of the error, with its line
 };
 
+// Cases show by their names in test listings.
+void PrintTo(const BadTable& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class BadTableTest : public TableSourceTest, public ::testing::WithParamInterface<BadTable> {};
 
 TEST_P(BadTableTest, FailsWithFileAndLine) {
@@ -116,18 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadTable{"UnknownKey", "weapon w\n damage 1 rate 1\n dmage 2\nend", "",
                  "weapons.tbl:3: unknown key \"dmage\""},
-        BadTable{"MissingRate",
-                 "weapon w\n damage 1\n barrel shot bolt sound PlayerLaser speed 0 1 path { 1 ^ ; } "
-                 "end\nend",
-                 "", "weapons.tbl:1: weapon \"w\" has no \"rate\""},
+        BadTable{
+            "MissingRate",
+            "weapon w\n damage 1\n barrel shot bolt sound PlayerLaser speed 0 1 path { 1 ^ ; } "
+            "end\nend",
+            "", "weapons.tbl:1: weapon \"w\" has no \"rate\""},
         BadTable{"RateZero", "weapon w\n damage 1 rate 0\nend", "",
                  "weapons.tbl:2: rate (firings per minute) 0 is out of range"},
         BadTable{"UnknownPicture",
                  "weapon w damage 1 rate 1\n barrel shot laser sound PlayerLaser end end", "",
                  "weapons.tbl:2: no picture \"laser\" in shoots.dxg"},
-        BadTable{"UnknownSound",
-                 "weapon w damage 1 rate 1\n barrel shot bolt sound Boom end end", "",
-                 "weapons.tbl:2: \"Boom\" is not a sound of firing.dxw"},
+        BadTable{"UnknownSound", "weapon w damage 1 rate 1\n barrel shot bolt sound Boom end end",
+                 "", "weapons.tbl:2: \"Boom\" is not a sound of firing.dxw"},
         BadTable{"CommandWithoutSemicolon",
                  "weapon w damage 1 rate 1 barrel shot bolt sound PlayerLaser speed 0 1\n"
                  " path { 10 V }\nend end",
@@ -190,11 +193,12 @@ TEST_F(TableSourceTest, CatalogErrorsNameTheLine) {
     const char* Text;
     const char* Message;
   };
-  for (const Case& C : {Case{"ship 1x1 1 A ship.", "images.tbl:1: a picture before the first"},
-                        Case{"[units.dxg]\nship 10 1 A ship.", "images.tbl:2: picture \"ship\": size"},
-                        Case{"[units.dxg]\nship 1x1 0 A ship.", "images.tbl:2: picture \"ship\": frame"},
-                        Case{"[units.dxg]\nship 1x1 1", "images.tbl:2: picture \"ship\" has no desc"},
-                        Case{"[units.dxg]\na 1x1 1 A.\na 1x1 1 A.", "images.tbl:3: picture \"a\" given"}}) {
+  for (const Case& C :
+       {Case{"ship 1x1 1 A ship.", "images.tbl:1: a picture before the first"},
+        Case{"[units.dxg]\nship 10 1 A ship.", "images.tbl:2: picture \"ship\": size"},
+        Case{"[units.dxg]\nship 1x1 0 A ship.", "images.tbl:2: picture \"ship\": frame"},
+        Case{"[units.dxg]\nship 1x1 1", "images.tbl:2: picture \"ship\" has no desc"},
+        Case{"[units.dxg]\na 1x1 1 A.\na 1x1 1 A.", "images.tbl:3: picture \"a\" given"}}) {
     try {
       ParseImageCatalog(C.Text, "images.tbl");
       ADD_FAILURE() << C.Text;

@@ -20,8 +20,8 @@ class ShmArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("shmpack-test-" + std::to_string(getpid()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("shmpack-test-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "in" / "sub");
   }
@@ -93,18 +93,21 @@ struct ArchiveSpec {
 };
 
 constexpr ArchiveSpec kArchives[] = {
-    {"Data/Graphic/intro.shm", "", true},     {"Data/Sound/mus.shm", "", true},
-    {"Data/Game/first.shm", "", true},        {"Data/Graphic/defaultg.shm", "", false},
-    {"Data/Sound/defaultw.shm", "", false},   {"Data/Game/default.shm", "qjx", false}};
+    {"Data/Graphic/intro.shm", "", true},   {"Data/Sound/mus.shm", "", true},
+    {"Data/Game/first.shm", "", true},      {"Data/Graphic/defaultg.shm", "", false},
+    {"Data/Sound/defaultw.shm", "", false}, {"Data/Game/default.shm", "qjx", false}};
 
 // Every file the start-up expects among the unpacked files.
 const std::vector<std::string> kGameFiles = {
-    "CRYSTAL_.TTF", "Splash.dxg",    "Units.dat",   "Weapons.dat",  "Levels.dat",
-    "1.xm",         "2.xm",          "Main.dxg",    "menu.dxg",     "Main.dxw",
-    "Game.dxg",     "units.dxg",     "shoots.dxg",  "damages.dxg",  "bonuses.dxg",
-    "explosions.dxg", "damages.dxw", "explosions.dxw", "bonuses.dxw", "firing.dxw",
-    "TempImg.dxg",  "Intro.dxw",     "MenuWnd.dxg", "MenuWnd2.dxg", "MenuHelp.dxg",
-    "MenuHighScores.dxg", "Dlg.dxg"};
+    "CRYSTAL_.TTF",   "Splash.dxg",         "Units.dat",
+    "Weapons.dat",    "Levels.dat",         "1.xm",
+    "2.xm",           "Main.dxg",           "menu.dxg",
+    "Main.dxw",       "Game.dxg",           "units.dxg",
+    "shoots.dxg",     "damages.dxg",        "bonuses.dxg",
+    "explosions.dxg", "damages.dxw",        "explosions.dxw",
+    "bonuses.dxw",    "firing.dxw",         "TempImg.dxg",
+    "Intro.dxw",      "MenuWnd.dxg",        "MenuWnd2.dxg",
+    "MenuHelp.dxg",   "MenuHighScores.dxg", "Dlg.dxg"};
 
 std::string ReadFile(const fs::path& P) {
   std::ifstream Stream(P, std::ios::binary);
