@@ -75,10 +75,16 @@ std::string ExpandLevelSource(const std::string& Source, const std::string& File
     throw ExException(Format("%s:%zu: %s", FileName.c_str(), At.Line + 1, Message.c_str()));
   };
 
+  // Each line's replacements: the text from Begin to End becomes Text.
+  struct Edit {
+    size_t Begin, End;
+    std::string Text;
+  };
+  std::vector<std::vector<Edit>> Edits(Lines.size());
+
   // Take out the path definitions, keeping their bodies.
   std::map<std::string, std::string> Paths;
   std::vector<Word> All = Words(Lines);
-  std::vector<std::vector<std::pair<size_t, size_t>>> Cut(Lines.size());
   std::vector<Word> Kept;
   for (size_t I = 0; I < All.size(); ++I) {
     if (All[I].Text != "path") {
@@ -98,21 +104,17 @@ std::string ExpandLevelSource(const std::string& Source, const std::string& File
     }
     if (J == All.size()) Fail(All[I], "path without its \"}\"");
     Paths[Name] = Body + " }";
-    for (size_t K = I; K <= J; ++K) Cut[All[K].Line].push_back({All[K].Begin, All[K].End});
+    for (size_t K = I; K <= J; ++K) Edits[All[K].Line].push_back({All[K].Begin, All[K].End, ""});
     I = J;
   }
 
-  // Write the other text back, with each path reference replaced.
-  std::vector<std::vector<std::pair<size_t, std::pair<size_t, std::string>>>> Edits(Lines.size());
+  // Replace each path reference by its body.
   for (size_t I = 0; I + 1 < Kept.size(); ++I) {
     if (Kept[I].Text != "movements" || Kept[I + 1].Text == "{") continue;
     const Word& Ref = Kept[I + 1];
     const auto Found = Paths.find(Ref.Text);
     if (Found == Paths.end()) Fail(Ref, Format("no path \"%s\"", Ref.Text.c_str()));
-    Edits[Ref.Line].push_back({Ref.Begin, {Ref.End, Found->second}});
-  }
-  for (size_t L = 0; L < Lines.size(); ++L) {
-    for (const auto& [Begin, End] : Cut[L]) Edits[L].push_back({Begin, {End, ""}});
+    Edits[Ref.Line].push_back({Ref.Begin, Ref.End, Found->second});
   }
 
   std::string Out;
@@ -121,10 +123,8 @@ std::string ExpandLevelSource(const std::string& Source, const std::string& File
     std::string Line = Lines[L];
     // Edits from the right, so the positions on their left stay valid.
     std::sort(Edits[L].begin(), Edits[L].end(),
-              [](const auto& A, const auto& B) { return A.first > B.first; });
-    for (const auto& [Begin, Edit] : Edits[L]) {
-      Line.replace(Begin, Edit.first - Begin, Edit.second);
-    }
+              [](const Edit& A, const Edit& B) { return A.Begin > B.Begin; });
+    for (const Edit& E : Edits[L]) Line.replace(E.Begin, E.End - E.Begin, E.Text);
     while (!Line.empty() && static_cast<unsigned char>(Line.back()) <= ' ') Line.pop_back();
     const bool Blank = Line.find_first_not_of(" \t") == std::string::npos;
     if (Blank && LastBlank) continue;
