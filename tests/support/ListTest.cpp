@@ -174,7 +174,9 @@ class StorageListTest : public ::testing::Test {
     std::ifstream F(Path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(F), {});
   }
-  std::string Path = ::testing::TempDir() + "storage_list_test.bin";
+  // One file per test: CTest runs the cases of a fixture in parallel processes.
+  std::string Path = ::testing::TempDir() +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_storage_list_test.bin";
 };
 
 }  // namespace

@@ -21,7 +21,9 @@ class SettingsTest : public ::testing::Test {
     S << F.rdbuf();
     return S.str();
   }
-  std::string Path = ::testing::TempDir() + "settings_test.cfg";
+  // One file per test: CTest runs the cases of a fixture in parallel processes.
+  std::string Path = ::testing::TempDir() +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_settings_test.cfg";
   TZKSettings S;
 };
 

@@ -1,0 +1,70 @@
+// Text on a surface: fonts by family name (found through fontconfig, or
+// registered from a file at run time), sizes in points, colours as $BBGGRR.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/Region.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace zendrik {
+
+class TDXSurface;
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+struct TFont {
+  std::string Name = "Sans";
+  int Size = 8;  // points, at 96 pixels per inch
+  TFontStyles Style = 0;
+  uint32_t Color = 0;
+  bool operator==(const TFont&) const = default;
+};
+
+// Clear and hatched brushes leave the background of text untouched; a solid
+// brush fills the text cell and FillRect with its colour.
+enum class TBrushStyle { bsSolid, bsClear, bsHatched };
+
+struct TBrush {
+  TBrushStyle Style = TBrushStyle::bsSolid;
+  uint32_t Color = 0xFFFFFF;
+};
+
+// Registers the faces of a font file for this run under their family names
+// (the game's "CRYSTAL_.TTF" becomes "Crystal"); gives the number of faces
+// added, 0 when the file is no readable font. Names are matched ignoring
+// letter case and win over the system's fonts.
+int AddFontResource(const std::string& Path);
+// Forgets the faces of a registered file; false when it was not registered.
+bool RemoveFontResource(const std::string& Path);
+
+class TCanvas {
+ public:
+  explicit TCanvas(TDXSurface& Surface) : surface_(Surface) {}
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TFont Font;
+  TBrush Brush;
+
+  void TextOut(int X, int Y, const std::string& Text);
+  int TextWidth(const std::string& Text);
+  int TextHeight(const std::string& Text);
+  void FillRect(const TRect& Rect);
+  // Ends a use of the canvas: the face it selected is let go and the next
+  // use selects Font afresh.
+  void Release();
+
+ private:
+  TTF_Font* Selected();
+
+  TDXSurface& surface_;
+  TTF_Font* selected_ = nullptr;
+  TFont selectedFont_;
+  int generation_ = -1;
+};
+
+}  // namespace zendrik

@@ -1,0 +1,233 @@
+#include "platform/ImageList.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <set>
+
+#include "platform/ListFile.h"
+
+namespace zendrik {
+
+namespace {
+
+std::unique_ptr<TDXSurface> DecodePng(const std::vector<uint8_t>& Png) {
+  SDL_RWops* Ops = SDL_RWFromConstMem(Png.data(), static_cast<int>(Png.size()));
+  if (!Ops) return nullptr;
+  SDL_Surface* Picture = IMG_isPNG(Ops) ? IMG_LoadPNG_RW(Ops) : nullptr;
+  SDL_RWclose(Ops);
+  if (!Picture) return nullptr;
+  return std::make_unique<TDXSurface>(Picture);
+}
+
+}  // namespace
+
+// ---- TPictureCollectionItem ----
+
+void TPictureCollectionItem::SetName(const std::string& Value) {
+  if (Value == name_) return;
+  name_ = Value;
+  owner_.names_.Invalidate();
+}
+
+void TPictureCollectionItem::SetTransparentColor(uint32_t Value) {
+  Value &= 0xFFFFFF;
+  if (Value == transparentColor_) return;
+  transparentColor_ = Value;
+  // The see-through parts of an alpha picture take the new colour.
+  if (Prepared()) Restore();
+}
+
+void TPictureCollectionItem::SetPicture(std::unique_ptr<TDXSurface> Picture) {
+  picture_ = std::move(Picture);
+  surface_.reset();
+  if (owner_.CanPrepare()) Restore();
+}
+
+int TPictureCollectionItem::Width() const {
+  if (PatternWidth > 0) return PatternWidth;
+  return picture_ ? picture_->Width() : 0;
+}
+
+int TPictureCollectionItem::Height() const {
+  if (PatternHeight > 0) return PatternHeight;
+  return picture_ ? picture_->Height() : 0;
+}
+
+int TPictureCollectionItem::Columns() const {
+  if (!picture_) return 0;
+  const int Pattern = Width(), Step = Pattern + SkipWidth;
+  if (Step <= 0) return 0;
+  // The last pattern needs no gap after it.
+  return picture_->Width() / Step + (picture_->Width() % Step == Pattern ? 1 : 0);
+}
+
+int TPictureCollectionItem::Rows() const {
+  if (!picture_) return 0;
+  const int Pattern = Height(), Step = Pattern + SkipHeight;
+  if (Step <= 0) return 0;
+  return picture_->Height() / Step + (picture_->Height() % Step == Pattern ? 1 : 0);
+}
+
+int TPictureCollectionItem::PatternCount() const { return Columns() * Rows(); }
+
+TRect TPictureCollectionItem::PatternRect(int Index) const {
+  if (Index < 0 || Index >= PatternCount()) return {};
+  const int Column = Index % Columns(), Row = Index / Columns();
+  const int X = Column * (Width() + SkipWidth), Y = Row * (Height() + SkipHeight);
+  return {X, Y, X + Width(), Y + Height()};
+}
+
+TDXSurface* TPictureCollectionItem::PatternSurface(int Index) const {
+  if (Index < 0 || Index >= PatternCount()) return nullptr;
+  return surface_.get();
+}
+
+void TPictureCollectionItem::Draw(TDXSurface* Dest, int X, int Y, int PatternIndex) {
+  TDXSurface* Source = PatternSurface(PatternIndex);
+  if (!Dest || !Source) return;
+  Dest->Draw(X, Y, *Source, PatternRect(PatternIndex), Transparent);
+}
+
+void TPictureCollectionItem::StretchDraw(TDXSurface* Dest, const TRect& DestRect,
+                                         int PatternIndex) {
+  TDXSurface* Source = PatternSurface(PatternIndex);
+  if (!Dest || !Source) return;
+  Dest->StretchDraw(DestRect, *Source, PatternRect(PatternIndex), Transparent);
+}
+
+void TPictureCollectionItem::Restore() {
+  surface_.reset();
+  if (!picture_) return;
+  auto Prepared = std::make_unique<TDXSurface>(picture_->Width(), picture_->Height(), 32);
+  Prepared->SetTransparentColor(transparentColor_);
+  SDL_Surface* From = picture_->Handle();
+  Uint32 Key = 0;
+  const bool SeeThrough =
+      SDL_ISPIXELFORMAT_ALPHA(From->format->format) || SDL_GetColorKey(From, &Key) == 0;
+  if (SeeThrough) {
+    // Alpha blended over the transparent colour: fully see-through pixels
+    // become exactly that colour and are skipped when drawn.
+    Prepared->Fill(transparentColor_);
+    SDL_SetSurfaceBlendMode(From, SDL_BLENDMODE_BLEND);
+  }
+  SDL_BlitSurface(From, nullptr, Prepared->Handle(), nullptr);
+  SDL_SetSurfaceBlendMode(From, SDL_BLENDMODE_NONE);
+  surface_ = std::move(Prepared);
+}
+
+void TPictureCollectionItem::Finalize() { surface_.reset(); }
+
+// ---- TDXImageList ----
+
+TDXImageList::TDXImageList(TDXDraw* DXDraw) { SetDXDraw(DXDraw); }
+
+TDXImageList::~TDXImageList() { SetDXDraw(nullptr); }
+
+void TDXImageList::SetDXDraw(TDXDraw* Value) {
+  if (Value == dxDraw_) return;
+  if (dxDraw_) dxDraw_->UnRegisterNotifyEvent(this);
+  dxDraw_ = Value;
+  if (dxDraw_) {
+    dxDraw_->RegisterNotifyEvent(
+        this, [this](TDXDraw* Sender, TDXDrawNotifyType Type) { Notification(Sender, Type); });
+  }
+}
+
+void TDXImageList::Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType) {
+  switch (NotifyType) {
+    case TDXDrawNotifyType::dxntDestroying:
+      Sender->UnRegisterNotifyEvent(this);
+      dxDraw_ = nullptr;
+      for (auto& Item : items_) Item->Finalize();
+      break;
+    case TDXDrawNotifyType::dxntInitialize:
+      for (auto& Item : items_) Item->Restore();
+      break;
+    case TDXDrawNotifyType::dxntFinalize:
+      for (auto& Item : items_) Item->Finalize();
+      break;
+    default:
+      break;
+  }
+}
+
+TPictureCollectionItem* TDXImageList::Items(int Index) const {
+  if (Index < 0 || Index >= Count()) {
+    throw EListError(Format("List index out of bounds (%d)", Index));
+  }
+  return items_[static_cast<size_t>(Index)].get();
+}
+
+TPictureCollectionItem* TDXImageList::Find(const std::string& Name) const {
+  TPictureCollectionItem* Item = names_.Find(items_, Name);
+  if (!Item) throw EDXImageListError(Format("Image '%s' not found", Name.c_str()));
+  return Item;
+}
+
+TPictureCollectionItem* TDXImageList::Add() {
+  items_.push_back(std::make_unique<TPictureCollectionItem>(*this));
+  names_.Invalidate();
+  return items_.back().get();
+}
+
+void TDXImageList::Clear() {
+  items_.clear();
+  names_.Invalidate();
+}
+
+void TDXImageList::LoadFromFile(const std::string& Path) {
+  std::vector<TImageItemData> Data = ReadImageListFile(Path);
+  std::vector<std::unique_ptr<TDXSurface>> Pictures;
+  for (const TImageItemData& Item : Data) {
+    Pictures.push_back(DecodePng(Item.Png));
+    if (!Pictures.back()) {
+      throw EListFileError(Format("Damaged list file %s: item '%s' holds no readable PNG picture",
+                                  Path.c_str(), Item.Name.c_str()));
+    }
+  }
+  Clear();
+  for (size_t I = 0; I < Data.size(); ++I) {
+    TPictureCollectionItem* Item = Add();
+    Item->SetName(Data[I].Name);
+    Item->PatternWidth = Data[I].PatternWidth;
+    Item->PatternHeight = Data[I].PatternHeight;
+    Item->SkipWidth = Data[I].SkipWidth;
+    Item->SkipHeight = Data[I].SkipHeight;
+    Item->Transparent = Data[I].Transparent;
+    Item->SetTransparentColor(Data[I].TransparentColor);
+    Item->SystemMemory = Data[I].SystemMemory;
+    Item->SetPicture(std::move(Pictures[I]));
+  }
+}
+
+TColorTable TDXImageList::MakeColorTable() const {
+  static const TPaletteEntry System[16] = {
+      {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0},
+      {0, 0, 128, 0},     {128, 0, 128, 0}, {0, 128, 128, 0}, {192, 192, 192, 0},
+      {128, 128, 128, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
+      {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0}};
+  TColorTable Table{};
+  std::set<uint32_t> Used;
+  for (int I = 0; I < 8; ++I) {
+    Table[I] = System[I];
+    Table[248 + I] = System[8 + I];
+  }
+  for (const TPaletteEntry& Entry : System)
+    Used.insert(RGBColor(Entry.Red, Entry.Green, Entry.Blue));
+  int Next = 8;
+  for (const auto& Item : items_) {
+    const TDXSurface* Picture = Item->Picture();
+    if (!Picture) continue;
+    for (int Y = 0; Y < Picture->Height() && Next < 248; ++Y) {
+      for (int X = 0; X < Picture->Width() && Next < 248; ++X) {
+        const uint32_t Color = Picture->Pixel(X, Y);
+        if (Used.insert(Color).second) {
+          Table[static_cast<size_t>(Next++)] = {RedOf(Color), GreenOf(Color), BlueOf(Color), 0};
+        }
+      }
+    }
+  }
+  return Table;
+}
+
+}  // namespace zendrik

@@ -1,0 +1,115 @@
+// Named pictures, each a grid of equal patterns (animation frames) that the
+// game draws onto the back buffer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/DXDraw.h"
+#include "platform/NameIndex.h"
+#include "platform/Surface.h"
+#include "support/Exceptions.h"
+#include "support/Object.h"
+
+namespace zendrik {
+
+class EDXImageListError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const override { return "EDXImageListError"; }
+};
+
+class TDXImageList;
+
+class TPictureCollectionItem : public TObject {
+ public:
+  explicit TPictureCollectionItem(TDXImageList& Owner) : owner_(Owner) {}
+  const char* ClassName() const override { return "TPictureCollectionItem"; }
+
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& Value);
+
+  int PatternWidth = 0;  // 0: the picture's width
+  int PatternHeight = 0;
+  int SkipWidth = 0;  // gap between two patterns
+  int SkipHeight = 0;
+  bool Transparent = true;
+  uint32_t TransparentColor() const { return transparentColor_; }
+  void SetTransparentColor(uint32_t Value);
+  bool SystemMemory = true;  // every surface here lives in system memory
+
+  // The picture as loaded; none before a picture is set.
+  const TDXSurface* Picture() const { return picture_.get(); }
+  // Takes the picture; the item must be prepared again to show it. A picture
+  // with an alpha channel shows its see-through parts in the transparent colour.
+  void SetPicture(std::unique_ptr<TDXSurface> Picture);
+
+  // The pattern size, or the picture's size where no pattern size is set.
+  int Width() const;
+  int Height() const;
+  int PatternCount() const;
+  // The rectangle of a pattern in PatternSurface; (0, 0, 0, 0) out of range.
+  TRect PatternRect(int Index) const;
+  // The prepared surface that holds the pattern; none out of range or
+  // before the item is prepared.
+  TDXSurface* PatternSurface(int Index) const;
+
+  // Draw nothing for a pattern out of range or an item not prepared.
+  void Draw(TDXSurface* Dest, int X, int Y, int PatternIndex);
+  void StretchDraw(TDXSurface* Dest, const TRect& DestRect, int PatternIndex);
+
+  // Makes the surface in the display's format that drawing uses; Finalize
+  // lets it go.
+  void Restore();
+  void Finalize();
+  bool Prepared() const { return surface_ != nullptr; }
+
+ private:
+  int Columns() const;
+  int Rows() const;
+
+  TDXImageList& owner_;
+  std::string name_;
+  uint32_t transparentColor_ = 0;
+  std::unique_ptr<TDXSurface> picture_;
+  std::unique_ptr<TDXSurface> surface_;
+};
+
+class TDXImageList : public TObject {
+ public:
+  explicit TDXImageList(TDXDraw* DXDraw = nullptr);
+  ~TDXImageList() override;
+  const char* ClassName() const override { return "TDXImageList"; }
+
+  // The display the items are prepared for; they follow its initialisation.
+  TDXDraw* DXDraw() const { return dxDraw_; }
+  void SetDXDraw(TDXDraw* Value);
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TPictureCollectionItem* Items(int Index) const;
+  // Ignores letter case; a missing name fails with "Image '%s' not found".
+  TPictureCollectionItem* Find(const std::string& Name) const;
+  TPictureCollectionItem* Add();
+  void Clear();
+
+  // Replaces the items by those of a .dxg file and prepares them when the
+  // display is initialised. A file that cannot be read or is damaged raises
+  // EListFileError naming it and leaves the list as it was.
+  void LoadFromFile(const std::string& Path);
+
+  // Entries 0-7 and 248-255 hold the fixed system colours; the free entries
+  // take the distinct colours of the pictures in list order.
+  TColorTable MakeColorTable() const;
+
+ private:
+  friend class TPictureCollectionItem;
+  void Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType);
+  bool CanPrepare() const { return dxDraw_ && dxDraw_->Initialized(); }
+
+  TDXDraw* dxDraw_ = nullptr;
+  std::vector<std::unique_ptr<TPictureCollectionItem>> items_;
+  TNameIndex<TPictureCollectionItem> names_;
+};
+
+}  // namespace zendrik

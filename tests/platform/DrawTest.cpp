@@ -1,0 +1,393 @@
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "platform/ImageList.h"
+#include "platform/ListFile.h"
+
+using namespace zendrik;
+using namespace zendrik::test;
+
+namespace {
+
+constexpr uint32_t Key = 0x00FF00;   // the transparent colour of the test pictures
+constexpr uint32_t Back = 0x400000;  // the back buffer's fill
+
+std::string ErrorOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "";
+}
+
+class DrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Draw.Initialize(); }
+
+  // A .dxg file with one item of the given picture and pattern grid.
+  void WriteList(const std::string& Name, int Width, int Height, int PatternWidth,
+                 int PatternHeight, int SkipWidth, int SkipHeight,
+                 const std::function<uint32_t(int, int)>& Colour) {
+    WritePng(Dir.Path("p.png"), Width, Height, Colour);
+    TImageItemData Item;
+    Item.Name = Name;
+    Item.PatternWidth = PatternWidth;
+    Item.PatternHeight = PatternHeight;
+    Item.SkipWidth = SkipWidth;
+    Item.SkipHeight = SkipHeight;
+    Item.TransparentColor = Key;
+    Item.Png = ReadBytes(Dir.Path("p.png"));
+    WriteImageListFile(Dir.Path("l.dxg"), {Item});
+  }
+
+  TTempDir Dir;
+  TDXDraw Draw;
+};
+
+}  // namespace
+
+TEST_F(DrawTest, PatternCountFollowsTheGrid) {
+  struct TCase {
+    int Width, Height, PatternWidth, PatternHeight, SkipWidth, SkipHeight, Count;
+  };
+  const TCase Cases[] = {
+      {320, 32, 32, 32, 0, 0, 10},  // ten patterns side by side
+      {98, 32, 32, 32, 1, 0, 3},    // 2 whole steps and a last pattern without gap
+      {97, 32, 32, 32, 1, 0, 2},    // the rest is too short for a pattern
+      {98, 65, 32, 32, 1, 1, 6},    // the same rule on both axes
+      {50, 40, 0, 0, 0, 0, 1},      // no pattern size: the whole picture
+      {50, 40, 0, 0, 3, 3, 1},     {20, 20, 32, 32, 0, 0, 0},  // patterns larger than the picture
+  };
+  TDXImageList List(&Draw);
+  for (const TCase& C : Cases) {
+    WriteList("x", C.Width, C.Height, C.PatternWidth, C.PatternHeight, C.SkipWidth, C.SkipHeight,
+              [](int, int) { return 0u; });
+    List.LoadFromFile(Dir.Path("l.dxg"));
+    const TPictureCollectionItem* Item = List.Items(0);
+    EXPECT_EQ(Item->PatternCount(), C.Count)
+        << C.Width << "x" << C.Height << " by " << C.PatternWidth << "+" << C.SkipWidth;
+    EXPECT_EQ(Item->Width(), C.PatternWidth ? C.PatternWidth : C.Width);
+    EXPECT_EQ(Item->Height(), C.PatternHeight ? C.PatternHeight : C.Height);
+  }
+  // Pattern rectangles run left to right, then top to bottom, across the gaps.
+  WriteList("x", 98, 65, 32, 32, 1, 1, [](int, int) { return 0u; });
+  List.LoadFromFile(Dir.Path("l.dxg"));
+  const TPictureCollectionItem* Item = List.Items(0);
+  EXPECT_EQ(Item->PatternRect(0), (TRect{0, 0, 32, 32}));
+  EXPECT_EQ(Item->PatternRect(2), (TRect{66, 0, 98, 32}));
+  EXPECT_EQ(Item->PatternRect(4), (TRect{33, 33, 65, 65}));
+  EXPECT_EQ(Item->PatternRect(6), (TRect{}));
+  EXPECT_EQ(Item->PatternRect(-1), (TRect{}));
+  EXPECT_NE(Item->PatternSurface(5), nullptr);
+  EXPECT_EQ(Item->PatternSurface(6), nullptr);
+  EXPECT_EQ(Item->PatternSurface(-1), nullptr);
+}
+
+TEST_F(DrawTest, PatternDrawnWithTransparencyPixelByPixel) {
+  // Two 4 × 3 patterns with a gap of 1; the second has a see-through cross.
+  auto Colour = [](int X, int Y) -> uint32_t {
+    if (X < 5) return 0x0000FF;
+    if (X == 7 || Y == 1) return Key;
+    return 0x123456 + static_cast<uint32_t>(X * 16 + Y);
+  };
+  WriteList("Ship", 9, 3, 4, 3, 1, 0, Colour);
+  TDXImageList List(&Draw);
+  List.LoadFromFile(Dir.Path("l.dxg"));
+  TPictureCollectionItem* Item = List.Find("SHIP");
+  ASSERT_EQ(Item->PatternCount(), 2);
+  TDXSurface* Surface = Draw.Surface();
+  Draw.Fill(Back);
+  Item->Draw(Surface, 10, 20, 1);
+  for (int Y = 18; Y < 25; ++Y) {
+    for (int X = 8; X < 16; ++X) {
+      const bool Inside = X >= 10 && X < 14 && Y >= 20 && Y < 23;
+      const uint32_t Source = Inside ? Colour(X - 10 + 5, Y - 20) : Key;
+      EXPECT_EQ(Surface->Pixel(X, Y), Source == Key ? Back : Source) << X << "," << Y;
+    }
+  }
+  // Without transparency the key colour is drawn like any other.
+  Item->Transparent = false;
+  Item->Draw(Surface, 10, 20, 1);
+  EXPECT_EQ(Surface->Pixel(12, 20), Key);
+  // Scaled to twice the size, each source pixel covers 2 × 2.
+  Draw.Fill(Back);
+  Item->Transparent = true;
+  Item->StretchDraw(Surface, {0, 0, 8, 6}, 1);
+  EXPECT_EQ(Surface->Pixel(1, 1), Colour(5, 0));
+  EXPECT_EQ(Surface->Pixel(0, 2), Back);
+  EXPECT_EQ(Surface->Pixel(5, 0), Back);
+  EXPECT_EQ(Surface->Pixel(7, 5), Colour(8, 2));
+  // Out of range or not prepared: nothing is drawn.
+  Draw.Fill(Back);
+  Item->Draw(Surface, 0, 0, 2);
+  Item->Draw(Surface, 0, 0, -1);
+  EXPECT_EQ(Surface->Pixel(0, 0), Back);
+  Item->Finalize();
+  Item->Draw(Surface, 0, 0, 0);
+  EXPECT_EQ(Surface->Pixel(0, 0), Back);
+}
+
+TEST_F(DrawTest, AlphaPicturesShowTheirSeeThroughPartsInTheTransparentColour) {
+  SDL_Surface* Rgba = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+  auto* Pixels = static_cast<uint8_t*>(Rgba->pixels);
+  const uint8_t Data[8] = {255, 0, 0, 255, 0, 0, 0, 0};  // opaque red, see-through black
+  std::copy(Data, Data + 8, Pixels);
+  TDXImageList List(&Draw);
+  TPictureCollectionItem* Item = List.Add();
+  Item->SetTransparentColor(0xFF00FF);
+  Item->SetPicture(std::make_unique<TDXSurface>(Rgba));
+  EXPECT_EQ(Item->PatternSurface(0)->Pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(Item->PatternSurface(0)->Pixel(1, 0), 0xFF00FFu);
+  EXPECT_EQ(Item->PatternSurface(0)->RawPixel(1, 0), Item->PatternSurface(0)->ColorKey());
+}
+
+TEST_F(DrawTest, PalettedPicturesKeepTheirColours) {
+  SDL_Surface* Paletted = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 8, SDL_PIXELFORMAT_INDEX8);
+  const SDL_Color Colors[2] = {{0x3D, 0x95, 0xFF, 255}, {0x10, 0x20, 0x30, 255}};
+  SDL_SetPaletteColors(Paletted->format->palette, Colors, 0, 2);
+  static_cast<uint8_t*>(Paletted->pixels)[0] = 0;
+  static_cast<uint8_t*>(Paletted->pixels)[1] = 1;
+  TDXImageList List(&Draw);
+  TPictureCollectionItem* Item = List.Add();
+  Item->SetPicture(std::make_unique<TDXSurface>(Paletted));
+  EXPECT_EQ(Item->PatternSurface(0)->Pixel(0, 0), 0xFF953Du);
+  EXPECT_EQ(Item->PatternSurface(0)->Pixel(1, 0), 0x302010u);
+}
+
+TEST_F(DrawTest, ItemsArePreparedOnlyWhileTheDisplayIsInitialised) {
+  WriteList("a", 4, 4, 0, 0, 0, 0, [](int, int) { return 0xFFu; });
+  TDXImageList List;
+  List.LoadFromFile(Dir.Path("l.dxg"));
+  EXPECT_FALSE(List.Items(0)->Prepared());
+  EXPECT_EQ(List.Items(0)->PatternCount(), 1);
+  List.SetDXDraw(&Draw);  // registering with an initialised display prepares
+  EXPECT_TRUE(List.Items(0)->Prepared());
+  Draw.Finalize();
+  EXPECT_FALSE(List.Items(0)->Prepared());
+  EXPECT_FALSE(Draw.CanDraw());
+  Draw.Initialize();
+  EXPECT_TRUE(List.Items(0)->Prepared());
+  {
+    TDXDraw Other;
+    List.SetDXDraw(&Other);
+    EXPECT_FALSE(List.Items(0)->Prepared());
+  }
+  EXPECT_EQ(List.DXDraw(), nullptr);  // the display was destroyed
+}
+
+TEST_F(DrawTest, FindIgnoresCaseAndNamesTheMissingImage) {
+  TDXImageList List;
+  List.Add()->SetName("GameBase");
+  List.Add()->SetName("sky");
+  List.Add()->SetName("SKY");
+  EXPECT_EQ(List.Find("gamebase"), List.Items(0));
+  EXPECT_EQ(List.Find("Sky"), List.Items(1));
+  List.Items(0)->SetName("Door");
+  EXPECT_EQ(List.Find("DOOR"), List.Items(0));
+  EXPECT_EQ(ErrorOf([&] { List.Find("GameBase"); }), "Image 'GameBase' not found");
+  EXPECT_THROW(List.Items(3), EListError);
+}
+
+TEST_F(DrawTest, DamagedPictureLeavesTheListAsItWas) {
+  WriteList("kept", 4, 4, 0, 0, 0, 0, [](int, int) { return 0u; });
+  TDXImageList List(&Draw);
+  List.LoadFromFile(Dir.Path("l.dxg"));
+  TImageItemData Bad;
+  Bad.Name = "broken";
+  Bad.Png = {0x89, 'P', 'N', 'G', 1, 2, 3};
+  WriteImageListFile(Dir.Path("bad.dxg"), {Bad});
+  EXPECT_EQ(
+      ErrorOf([&] { List.LoadFromFile(Dir.Path("bad.dxg")); }),
+      "Damaged list file " + Dir.Path("bad.dxg") + ": item 'broken' holds no readable PNG picture");
+  EXPECT_THROW(List.LoadFromFile(Dir.Path("none.dxg")), EListFileError);
+  ASSERT_EQ(List.Count(), 1);
+  EXPECT_EQ(List.Items(0)->Name(), "kept");
+}
+
+TEST_F(DrawTest, LocksDoNotNestAndReportTheirDepth) {
+  for (int Bits : {8, 16, 24, 32}) {
+    TDXSurface Surface(10, 8, Bits);
+    TLockInfo Whole, Part, Again;
+    ASSERT_TRUE(Surface.Lock(nullptr, Whole)) << Bits;
+    EXPECT_EQ(Whole.BitCount, Bits);
+    EXPECT_EQ(Whole.Bits, static_cast<uint8_t*>(Surface.Handle()->pixels));
+    EXPECT_GE(Whole.Pitch, 10 * Bits / 8);
+    EXPECT_FALSE(Surface.Lock(nullptr, Again));
+    const TRect R{2, 3, 6, 8};
+    EXPECT_FALSE(Surface.Lock(&R, Again));
+    Surface.Unlock();
+    EXPECT_EQ(Surface.LockCount(), 0);
+    Surface.Unlock();  // without a lock: nothing
+    EXPECT_EQ(Surface.LockCount(), 0);
+    ASSERT_TRUE(Surface.Lock(&R, Part));
+    EXPECT_EQ(Part.Bits, Whole.Bits + 3 * Whole.Pitch + 2 * Bits / 8);
+    EXPECT_EQ(Part.Pitch, Whole.Pitch);
+    Surface.Unlock();
+    const TRect Full = Surface.ClientRect(), Outside{5, 5, 11, 8}, Empty{3, 3, 3, 5};
+    EXPECT_TRUE(Surface.Lock(&Full, Part));
+    Surface.Unlock();
+    EXPECT_FALSE(Surface.Lock(&Outside, Part));
+    EXPECT_FALSE(Surface.Lock(&Empty, Part));
+    EXPECT_EQ(Surface.LockCount(), 0);
+    // A pixel of the transparent colour reads as the source colour key; another does not.
+    Surface.SetTransparentColor(0xFF8000);
+    Surface.Fill(0);
+    Surface.FillRect({4, 4, 5, 5}, 0xFF8000);
+    EXPECT_EQ(Surface.RawPixel(4, 4), Surface.ColorKey()) << Bits;
+    EXPECT_NE(Surface.RawPixel(3, 4), Surface.ColorKey()) << Bits;
+  }
+  EXPECT_THROW(TDXSurface(4, 4, 12), Exception);
+}
+
+TEST_F(DrawTest, SourceColorKeyIsInTheSurfacesOwnFormat) {
+  TDXSurface Wide(1, 1, 32), Short(1, 1, 16), Three(1, 1, 24);
+  for (TDXSurface* S : {&Wide, &Short, &Three}) S->SetTransparentColor(0x0000FF);  // red
+  EXPECT_EQ(Wide.ColorKey(), 0xFF0000u);   // x8r8g8b8, the low 24 bits
+  EXPECT_EQ(Short.ColorKey(), 0xF800u);    // r5g6b5
+  EXPECT_EQ(Three.ColorKey(), 0xFF0000u);  // red first in memory, read as b0 << 16
+}
+
+TEST_F(DrawTest, NotificationsOnRegistrationAndAcrossInitialisation) {
+  std::vector<TDXDrawNotifyType> Seen;
+  int Owner = 0;
+  auto Handler = [&](TDXDraw* Sender, TDXDrawNotifyType Type) {
+    EXPECT_EQ(Sender, &Draw);
+    Seen.push_back(Type);
+  };
+  using N = TDXDrawNotifyType;
+  Draw.RegisterNotifyEvent(&Owner, Handler);
+  EXPECT_EQ(Seen, (std::vector<N>{N::dxntSetSurfaceSize, N::dxntInitialize,
+                                  N::dxntInitializeSurface, N::dxntRestore}));
+  Seen.clear();
+  std::vector<std::string> Events;
+  Draw.OnInitializing = [&](TObject*) { Events.push_back("initializing"); };
+  Draw.OnInitialize = [&](TObject*) { Events.push_back("initialize"); };
+  Draw.OnFinalize = [&](TObject*) { Events.push_back("finalize"); };
+  Draw.Initialize();  // finalises first
+  EXPECT_EQ(Seen, (std::vector<N>{N::dxntFinalizeSurface, N::dxntFinalize, N::dxntInitializing,
+                                  N::dxntInitialize, N::dxntInitializeSurface, N::dxntRestore}));
+  EXPECT_EQ(Events, (std::vector<std::string>{"finalize", "initializing", "initialize"}));
+  Seen.clear();
+  Draw.UnRegisterNotifyEvent(&Owner);
+  EXPECT_EQ(Seen, (std::vector<N>{N::dxntFinalizeSurface, N::dxntFinalize}));
+  Seen.clear();
+  Draw.Finalize();
+  EXPECT_TRUE(Seen.empty());
+  Draw.RegisterNotifyEvent(&Owner, Handler);
+  Draw.UnRegisterNotifyEvent(&Owner);
+  EXPECT_EQ(Seen, (std::vector<N>{N::dxntSetSurfaceSize}));
+  EXPECT_EQ(Draw.Surface(), nullptr);
+  Draw.Flip();  // nothing while not initialised
+}
+
+TEST_F(DrawTest, FlipAndFullScreenOnTheOffscreenDisplay) {
+  ASSERT_TRUE(Draw.CanDraw());
+  EXPECT_EQ(Draw.Surface()->ClientRect(), (TRect{0, 0, 800, 600}));
+  EXPECT_EQ(Draw.Surface()->BitCount(), 32);
+  Draw.Fill(0x0000FF);
+  Draw.Flip();
+  Draw.Options |= doFullScreen;
+  Draw.Initialize();
+  EXPECT_TRUE(Draw.CanDraw());
+  Draw.Flip();
+  Draw.DisplayBitCount = 16;
+  EXPECT_EQ(ErrorOf([&] { Draw.Initialize(); }), "Display mode cannot be changed (800x600 16bit)");
+  EXPECT_FALSE(Draw.Initialized());
+  Draw.Options &= ~doFullScreen;
+  Draw.Initialize();
+  int W = 0, H = 0;
+  SDL_GetWindowSize(Draw.Window(), &W, &H);
+  EXPECT_EQ(W, 800);
+  EXPECT_EQ(H, 600);
+}
+
+TEST_F(DrawTest, CanvasWritesTextInTheFontColourOnAClearBrush) {
+  TCanvas& Canvas = Draw.Canvas();
+  Draw.Fill(Back);
+  Canvas.Font.Name = "Times New Roman";
+  Canvas.Font.Size = 24;
+  Canvas.Font.Color = 0xFF953D;
+  Canvas.Brush.Style = TBrushStyle::bsClear;
+  const int Width = Canvas.TextWidth("FPS: 100"), Height = Canvas.TextHeight("FPS: 100");
+  EXPECT_GT(Width, Canvas.TextWidth("FPS: 1"));
+  EXPECT_GT(Height, 20);
+  Canvas.TextOut(20, 20, "FPS: 100");
+  int Ink = 0, Other = 0;
+  for (int Y = 0; Y < 100; ++Y) {
+    for (int X = 0; X < 300; ++X) {
+      const uint32_t P = Draw.Surface()->Pixel(X, Y);
+      const bool InText = X >= 20 && X < 20 + Width && Y >= 20 && Y < 20 + Height;
+      if (P == 0xFF953D) {
+        EXPECT_TRUE(InText) << X << "," << Y;
+        ++Ink;
+      } else if (!InText) {
+        EXPECT_EQ(P, Back);
+      } else if (P != Back) {
+        ++Other;  // smoothed edges
+      }
+    }
+  }
+  EXPECT_GT(Ink, 50);
+  // Bold is wider; a solid brush paints the text cell.
+  Canvas.Font.Style |= fsBold;
+  EXPECT_GT(Canvas.TextWidth("FPS: 100"), Width);
+  Canvas.Brush.Style = TBrushStyle::bsSolid;
+  Canvas.Brush.Color = 0x000080;
+  Canvas.TextOut(400, 300, "A");
+  EXPECT_EQ(Draw.Surface()->Pixel(400, 300), 0x000080u);
+  Draw.Release();
+}
+
+TEST_F(DrawTest, FontFilesRegisterUnderTheirFamilyName) {
+  // Any scalable font of the system, copied under the game's file name.
+  FcPattern* Pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
+  FcDefaultSubstitute(Pattern);
+  FcResult Result;
+  FcPattern* Found = FcFontMatch(nullptr, Pattern, &Result);
+  FcChar8* File = nullptr;
+  ASSERT_EQ(FcPatternGetString(Found, FC_FILE, 0, &File), FcResultMatch);
+  std::filesystem::copy_file(reinterpret_cast<const char*>(File), Dir.Path("CRYSTAL_.TTF"));
+  FcPatternDestroy(Found);
+  FcPatternDestroy(Pattern);
+
+  WriteText(Dir.Path("not-a-font.ttf"), "text");
+  EXPECT_EQ(AddFontResource(Dir.Path("not-a-font.ttf")), 0);
+  EXPECT_EQ(AddFontResource(Dir.Path("missing.ttf")), 0);
+  EXPECT_FALSE(RemoveFontResource(Dir.Path("CRYSTAL_.TTF")));
+  EXPECT_GE(AddFontResource(Dir.Path("CRYSTAL_.TTF")), 1);
+  TCanvas& Canvas = Draw.Canvas();
+  Canvas.Font.Size = 20;
+  Canvas.TextOut(0, 0, "registered");
+  EXPECT_TRUE(RemoveFontResource(Dir.Path("CRYSTAL_.TTF")));
+  EXPECT_FALSE(RemoveFontResource(Dir.Path("CRYSTAL_.TTF")));
+  Draw.Release();
+}
+
+TEST_F(DrawTest, ColorTableKeepsSystemColoursAndAddsPictureColoursInOrder) {
+  TDXImageList List;
+  auto Picture = [](std::vector<uint32_t> Colours) {
+    auto S = std::make_unique<TDXSurface>(static_cast<int>(Colours.size()), 1, 32);
+    for (size_t I = 0; I < Colours.size(); ++I) {
+      S->FillRect({static_cast<int>(I), 0, static_cast<int>(I) + 1, 1}, Colours[I]);
+    }
+    return S;
+  };
+  List.Add()->SetPicture(Picture({0x010203, 0x000000, 0x010203, 0x0000FF, 0x040506}));
+  List.Add()->SetPicture(Picture({0x040506, 0x070809}));
+  const TColorTable Table = List.MakeColorTable();
+  EXPECT_EQ(Table[0], (TPaletteEntry{0, 0, 0, 0}));
+  EXPECT_EQ(Table[7], (TPaletteEntry{192, 192, 192, 0}));
+  EXPECT_EQ(Table[249], (TPaletteEntry{255, 0, 0, 0}));
+  EXPECT_EQ(Table[255], (TPaletteEntry{255, 255, 255, 0}));
+  EXPECT_EQ(Table[8], (TPaletteEntry{3, 2, 1, 0}));
+  EXPECT_EQ(Table[9], (TPaletteEntry{6, 5, 4, 0}));
+  EXPECT_EQ(Table[10], (TPaletteEntry{9, 8, 7, 0}));
+  EXPECT_EQ(Table[11], (TPaletteEntry{}));
+}
