@@ -86,13 +86,13 @@ TEST_F(ShmArchiveTest, DamagedArchiveFailsWithAReason) {
 
 // The archives of the build: every game file the build made is in the
 // archive the start-up unpacks before its first use, unchanged.
-struct ArchiveSpec {
+struct ShippedArchive {
   const char* Path;
   const char* Password;
   bool AtCreation;  // unpacked when the window is created, before the splash
 };
 
-constexpr ArchiveSpec kArchives[] = {
+constexpr ShippedArchive kArchives[] = {
     {"Data/Graphic/intro.shm", "", true},   {"Data/Sound/mus.shm", "", true},
     {"Data/Game/first.shm", "", true},      {"Data/Graphic/defaultg.shm", "", false},
     {"Data/Sound/defaultw.shm", "", false}, {"Data/Game/default.shm", "qjx", false}};
@@ -116,8 +116,8 @@ std::string ReadFile(const fs::path& P) {
 
 TEST(BuiltArchives, HoldEveryBuiltGameFileWhereTheStartUpNeedsIt) {
   const fs::path Build(ZENDRIK_BUILD_DIR);
-  std::map<std::string, const ArchiveSpec*> Holder;
-  for (const ArchiveSpec& A : kArchives) {
+  std::map<std::string, const ShippedArchive*> Holder;
+  for (const ShippedArchive& A : kArchives) {
     SCOPED_TRACE(A.Path);
     for (const auto& [Name, Data] : ReadArchive((Build / A.Path).string(), A.Password)) {
       EXPECT_TRUE(std::find(kGameFiles.begin(), kGameFiles.end(), Name) != kGameFiles.end())
