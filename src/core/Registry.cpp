@@ -51,13 +51,7 @@ void LoadGameData(const std::string& UnitsPath, const std::string& WeaponsPath,
   H.UnitsPath = UnitsPath;
   H.WeaponsPath = WeaponsPath;
   H.LevelsPath = LevelsPath;
-  if (!H.Factory) {
-    H.Factory = std::make_unique<TObjectsFactory>();
-    // Copying a fighting unit reloads the copy's kind from the records.
-    UnitKindLoader() = [](TCustomUnit& Unit, const std::string& KindName) {
-      ObjectsFactory().LoadUnit(Unit, KindName);
-    };
-  }
+  if (!H.Factory) H.Factory = std::make_unique<TObjectsFactory>();
   H.Factory->UnitsPath = UnitsPath;
   H.Factory->WeaponsPath = WeaponsPath;
   H.Factory->OpenLevels(LevelsPath);
