@@ -8,8 +8,11 @@
 #include <random>
 #include <string>
 
+#include "RecordBytes.h"
 #include "core/GameRecords.h"
+#include "core/ObjectsFactory.h"
 #include "core/ScoresTable.h"
+#include "core/Stage.h"
 
 using namespace zendrik;
 
@@ -114,4 +117,63 @@ TEST_F(CorruptDataTest, ScoresFilesAlwaysLoadWholeBoundedRecords) {
     Table.AddScore("x", 1);
     EXPECT_LE(Table.Count(), 10);
   }
+}
+
+TEST_F(CorruptDataTest, LevelScriptsEndInAStageOrAnError) {
+  using namespace testdata;
+  const std::string Units = Path + ".units", Weapons = Path + ".weapons";
+  WriteFile(Units, UnitRecord({.Name = "fighter", .Weapons = {{"gun", {{0, 10}}}}}));
+  WriteFile(Weapons, WeaponRecord({.Name = "gun", .Barrels = {{.Commands = {{1, 100}}}}}));
+  const std::string Script = R"(levels_count = 2
+level 1 stages_count 2
+stage 1 enemies_count 2
+unit fighter name 'a b' start_x 120 start_y -40 speed_y 1.5 time_to_enabled 2 time_live 30
+  movements { 300 V ; 100 V < ; 100 V > ; 400 ^ ; } loop_pos 1 loop_count 2 autolooped true
+  bonus TAmmoBonus end
+unit fighter name f2 start_x $1F movements { 600 V ; } end
+end
+stage 2 enemies_count 1
+unit fighter name #66#50 movements { 150 V ; 200 < ; } loop_pos 1 autolooped 1 end
+end end
+level 2 stages_count 1 stage 1 enemies_count 0 end end
+)";
+  const char* Stray[] = {"{", "}", ";", " end ", " unit ", " stage ", "$FFFFFFFFFFFF", "'open",
+                         "#", "99999999999999999999", " movements ", "V", "-", "=", "1e999",
+                         "long"};
+  const std::string Long(5000, 'x');
+  std::mt19937 Rng(99);
+  int Stages = 0, Errors = 0;
+  for (int I = 0; I < 1500; ++I) {
+    std::string Text = Script;
+    if (I % 3 == 0) {
+      for (int K = 0, N = 1 + Rng() % 4; K < N; ++K) {
+        const size_t Pick = Rng() % (sizeof Stray / sizeof *Stray);
+        Text.insert(Rng() % (Text.size() + 1), Pick + 1 == sizeof Stray / sizeof *Stray
+                                                    ? Long
+                                                    : std::string(Stray[Pick]));
+      }
+    } else {
+      Text = Corrupt(Text, Rng);
+    }
+    Write(Text);
+    TObjectsFactory Factory;
+    Factory.UnitsPath = Units;
+    Factory.WeaponsPath = Weapons;
+    Factory.OpenLevels(Path);
+    Factory.ReadHeader();
+    for (int Stage = 1; Stage <= 3; ++Stage) {
+      try {
+        if (!Factory.LoadStage(1, Stage)) break;
+        ++Stages;
+      } catch (const std::exception& E) {
+        EXPECT_NE(std::string(E.what()).find(" on line "), std::string::npos) << E.what();
+        ++Errors;
+        break;
+      }
+    }
+  }
+  std::remove(Units.c_str());
+  std::remove(Weapons.c_str());
+  EXPECT_GT(Stages, 0);
+  EXPECT_GT(Errors, 0);
 }
