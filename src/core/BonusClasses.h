@@ -57,10 +57,6 @@ class TUpgradeWeaponBonus : public TBonus {
   ~TUpgradeWeaponBonus() override;
   const char* ClassName() const override { return "TUpgradeWeaponBonus"; }
 
-  TWeapon* OldWeapon() const { return oldWeapon_; }
-  TWeapon* UpgradeWeapon() const { return upgradeWeapon_; }
-  TWeapon* SecondUpgrade() const { return secondUpgrade_; }
-
   void Activate() override;
   void BonusAdded(TBonus* NewBonus, bool& Accept) override;
   void LivesChanged(int OldValue, int NewValue) override;

@@ -7,8 +7,10 @@ namespace zendrik {
 
 TBonusUnit::TBonusUnit(TStage* AOwnerStage) : TUnit(AOwnerStage) {}
 
-// Out of line: TBonus is complete here.
-TBonusUnit::~TBonusUnit() = default;
+TBonusUnit::~TBonusUnit() {
+  // OnDestroy first, while the image may still look at the carried bonus.
+  NotifySafely(this, [this] { NotifyDestroy(); });
+}
 
 void TBonusUnit::SetCarriedBonus(std::unique_ptr<TBonus> Value) {
   carriedBonus_ = std::move(Value);

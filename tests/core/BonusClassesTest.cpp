@@ -356,4 +356,12 @@ TEST_F(BonusClassesTest, AnUncollectedBonusIsFreedWithItsCarrier) {
   Homeless.SetBonus("THealthBonus");
   (new TLoggedHealth)->Drop(Homeless);
   EXPECT_EQ(ProbeLog(), (TLog{"health bonus freed", "health bonus freed"}));
+
+  // Its image hears of the carrier's end while the bonus is still aboard.
+  ProbeLog().clear();
+  auto Alone = std::make_unique<TBonusUnit>(nullptr);
+  Alone->SetCarriedBonus(std::make_unique<TLoggedHealth>());
+  Alone->OnDestroy = [](TObject*) { ProbeLog().push_back("carrier destroyed"); };
+  Alone.reset();
+  EXPECT_EQ(ProbeLog(), (TLog{"carrier destroyed", "health bonus freed"}));
 }
