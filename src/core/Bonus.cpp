@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/BonusUnit.h"
 #include "core/Events.h"
 #include "core/Stage.h"
 #include "core/Unit.h"
@@ -15,6 +16,15 @@ TBonus::~TBonus() {
 }
 
 void TBonus::SetStage(TStage* Value) { stage_ = LinkTo(Value); }
+
+void TBonus::Drop(TCustomUnit& Unit) {
+  std::unique_ptr<TBonus> Self(this);
+  SetStage(Unit.OwnerStage());
+  std::unique_ptr<TBonusUnit> Carrier = CreateCarrier(*this, Unit);
+  if (!Carrier || !Stage()) return;
+  Carrier->SetCarriedBonus(std::move(Self));
+  Stage()->AddPending(Carrier.release());
+}
 
 void TBonus::Free() {
   std::unique_ptr<TBonus> Self(this);

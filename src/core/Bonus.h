@@ -34,8 +34,9 @@ class TBonus : public TPersistent {
   // Hooks; nothing in the base.
   virtual void SetActive(bool) {}
   // Leaves the bonus behind at the dying Unit. The bonus passes into Drop's
-  // care: it ends up with its falling carrier.
-  virtual void Drop(TCustomUnit& Unit) = 0;
+  // care: its falling carrier, queued in the unit's stage, owns it from then
+  // on; without a carrier or a stage to fall in, it is freed.
+  virtual void Drop(TCustomUnit& Unit);
   // Another bonus is about to join the same list; clearing Accept refuses it.
   virtual void BonusAdded(TBonus*, bool& /*Accept*/) {}
   // The unit is about to take Damage from a shot; may change it or clear Apply.
