@@ -69,25 +69,26 @@ class WholeGameTest : public ::testing::Test {
                            WeaponRecord({.Name = "fan", .Damage = 20, .Barrels = {UpShot}}) +
                            WeaponRecord({.Name = "gun", .Damage = 25, .Rate = 30,
                                          .Barrels = {DownShot}}));
-    // Fighters come down over the player's column (x 280) and leave below.
+    // Fighters come down over the player's column (x 280) and leave below;
+    // they start inside the band where carriers live.
     WriteFile(Levels, R"(levels_count = 2
 level 1
 stages_count 2
 stage 1
 enemies_count 2
-unit fighter name a start_x 280 start_y -20 speed_y 1 movements { 800 V ; } end
-unit fighter name b start_x 290 start_y -20 speed_y 1 time_to_enabled 1 movements { 800 V ; } bonus THealthBonus end
+unit fighter name a start_x 280 start_y 30 speed_y 1 movements { 800 V ; } end
+unit fighter name b start_x 290 start_y 30 speed_y 1 time_to_enabled 1 movements { 800 V ; } bonus THealthBonus end
 end
 stage 2
 enemies_count 1
-unit fighter name c start_x 270 start_y -20 speed_y 1 movements { 800 V ; } end
+unit fighter name c start_x 270 start_y 30 speed_y 1 movements { 800 V ; } end
 end
 end
 level 2
 stages_count 1
 stage 1
 enemies_count 1
-unit fighter name d start_x 290 start_y -20 speed_y 1 movements { 800 V ; } end
+unit fighter name d start_x 290 start_y 30 speed_y 1 movements { 800 V ; } end
 end
 end
 )");
