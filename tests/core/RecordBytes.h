@@ -28,12 +28,12 @@ inline void PutName(std::string& R, size_t At, const std::string& Name) {
 }
 
 struct TTestUnit {
-  std::string Name;
+  std::string Name{};
   int32_t Image = 0, Explosion = 0, Damage = 0, Extra = 0, MaxHealth = 100, Health = 100,
           Scores = 0, Lives = 0;
   uint16_t FireProbability = 0;
   // Weapon names with their barrels' muzzle offsets.
-  std::vector<std::pair<std::string, std::vector<std::array<int32_t, 2>>>> Weapons;
+  std::vector<std::pair<std::string, std::vector<std::array<int32_t, 2>>>> Weapons{};
 };
 
 inline std::string UnitRecord(const TTestUnit& U) {
@@ -60,14 +60,14 @@ struct TTestBarrel {
   int32_t Image = 0, Tag = 0, Sound = 0;
   double SpeedX = 0, SpeedY = 0;
   // Direction bits (Down 1, Up 2, Left 4, Right 8) and durations.
-  std::vector<std::pair<uint8_t, int32_t>> Commands;
+  std::vector<std::pair<uint8_t, int32_t>> Commands{};
 };
 
 struct TTestWeapon {
-  std::string Name;
+  std::string Name{};
   int32_t AmmoPerShot = 0, Ammo = 1, Damage = 10, MaxAmmo = 0;
   uint16_t Rate = 60;
-  std::vector<TTestBarrel> Barrels;
+  std::vector<TTestBarrel> Barrels{};
 };
 
 inline std::string WeaponRecord(const TTestWeapon& W) {
