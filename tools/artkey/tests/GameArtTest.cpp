@@ -2,7 +2,8 @@
 // looks up is in the list it looks in, with the patterns it counts on, and
 // the pictures fit the places the game draws them at. Transparent pictures
 // have clean edges, since the pixel-exact collision test counts every pixel
-// that differs from the transparent colour.
+// that differs from the transparent colour. Every picture the unit and weapon
+// records point at exists.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "DataRecords.h"
+#include "TableSource.h"
 #include "platform/ImageList.h"
 
 namespace zendrik {
@@ -293,6 +296,52 @@ TEST(GameArt, ShapesAreSeeThroughWhereTheGameNeedsIt) {
   // The top of the help page stays clear for the screen's title at 320,95.
   const TPixels Help(*Loaded("MenuHelp").Find("help"));
   for (int X = 320 - 128; X < 420 - 128; X += 3) EXPECT_TRUE(Help.Clear(X, 95 - 69 + 10)) << X;
+}
+
+TEST(GameArt, UnitAndEffectListsFollowThePictureCatalogue) {
+  // The records number their pictures by this catalogue; the art follows it
+  // item by item, with the sizes the muzzle offsets assume.
+  const std::string Catalogue = (fs::path(ZENDRIK_DATA_DIR) / "images.tbl").string();
+  const gamedata::ImageCatalog Images =
+      gamedata::ParseImageCatalog(gamedata::ReadTextFile(Catalogue), Catalogue);
+  for (const char* List : {"units", "shoots", "damages", "explosions", "bonuses"}) {
+    SCOPED_TRACE(List);
+    const auto Found = Images.Lists.find(std::string(List) + ".dxg");
+    ASSERT_NE(Found, Images.Lists.end());
+    const TDXImageList& Pictures = Loaded(List);
+    ASSERT_EQ(Pictures.Count(), static_cast<int>(Found->second.size()));
+    for (int I = 0; I < Pictures.Count(); ++I) {
+      const gamedata::ImageItem& Wanted = Found->second[I];
+      const TPictureCollectionItem& Item = *Pictures.Items(I);
+      EXPECT_EQ(Item.Name(), Wanted.Name) << I;
+      EXPECT_EQ(Item.Width(), Wanted.Width) << Wanted.Name;
+      EXPECT_EQ(Item.Height(), Wanted.Height) << Wanted.Name;
+      EXPECT_EQ(Item.PatternCount(), Wanted.Frames) << Wanted.Name;
+    }
+  }
+}
+
+TEST(GameArt, EveryPictureTheRecordsNameExists) {
+  const fs::path Files(ZENDRIK_GAME_FILES_DIR);
+  const auto Units = gamedata::ReadUnitsFile((Files / "Units.dat").string());
+  const auto Weapons = gamedata::ReadWeaponsFile((Files / "Weapons.dat").string());
+  ASSERT_FALSE(Units.empty());
+  ASSERT_FALSE(Weapons.empty());
+  const auto Names = [](const TDXImageList& List, int Index) {
+    return Index >= 0 && Index < List.Count();
+  };
+  for (const gamedata::UnitRecord& Unit : Units) {
+    SCOPED_TRACE(Unit.Name);
+    EXPECT_TRUE(Names(Loaded("units"), Unit.ImageIndex)) << Unit.ImageIndex;
+    EXPECT_TRUE(Names(Loaded("explosions"), Unit.ExplosionImageIndex)) << Unit.ExplosionImageIndex;
+    EXPECT_TRUE(Names(Loaded("damages"), Unit.DamageImageIndex)) << Unit.DamageImageIndex;
+  }
+  for (const gamedata::WeaponRecord& Weapon : Weapons) {
+    for (const gamedata::BarrelRecord& Barrel : Weapon.Barrels) {
+      EXPECT_TRUE(Names(Loaded("shoots"), Barrel.ShotImageIndex))
+          << Weapon.Name << " " << Barrel.ShotImageIndex;
+    }
+  }
 }
 
 }  // namespace
