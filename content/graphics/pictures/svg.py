@@ -62,14 +62,6 @@ def polygon(points, **values):
     return element('polygon', points=points_text(points), **values)
 
 
-def polyline(points, **values):
-    return element('polyline', points=points_text(points), **values)
-
-
-def path(d, **values):
-    return element('path', d=d, **values)
-
-
 def group(children, **values):
     return element('g', children, **values)
 
@@ -140,20 +132,17 @@ class Picture:
         for item in items:
             self.body.append(flatten(item))
 
-    def linear(self, stops, x1=0.0, y1=0.0, x2=0.0, y2=1.0, units=None, **values):
+    def linear(self, stops, x1=0.0, y1=0.0, x2=0.0, y2=1.0):
         """stops: (offset, colour) or (offset, colour, opacity); returns url(#id)."""
         ident = self.uid('l')
         self.defs.append(element('linearGradient', self.stop_list(stops), id=ident,
-                                 x1=float(x1), y1=float(y1), x2=float(x2), y2=float(y2),
-                                 gradientUnits=units, **values))
+                                 x1=float(x1), y1=float(y1), x2=float(x2), y2=float(y2)))
         return 'url(#%s)' % ident
 
-    def radial(self, stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None, units=None):
+    def radial(self, stops, cx=0.5, cy=0.5, r=0.5):
         ident = self.uid('r')
         self.defs.append(element('radialGradient', self.stop_list(stops), id=ident,
-                                 cx=float(cx), cy=float(cy), r=float(r),
-                                 fx=None if fx is None else float(fx),
-                                 fy=None if fy is None else float(fy), gradientUnits=units))
+                                 cx=float(cx), cy=float(cy), r=float(r)))
         return 'url(#%s)' % ident
 
     @staticmethod
@@ -171,17 +160,6 @@ class Picture:
         self.defs.append(element(
             'filter', element('feGaussianBlur', stdDeviation=float(deviation)), id=ident,
             x='-50%', y='-50%', width='200%', height='200%'))
-        return 'url(#%s)' % ident
-
-    def glow(self, deviation):
-        """The element with a blurred copy of itself behind it."""
-        ident = self.uid('g')
-        self.defs.append(element('filter', [
-            element('feGaussianBlur', in_='SourceGraphic', stdDeviation=float(deviation),
-                    result='soft'),
-            element('feMerge', [element('feMergeNode', in_='soft'),
-                                element('feMergeNode', in_='SourceGraphic')]),
-        ], id=ident, x='-50%', y='-50%', width='200%', height='200%'))
         return 'url(#%s)' % ident
 
     def darken(self, factor):

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,9 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> AllLists = {
-    "Splash", "Main",   "Game",    "menu",       "TempImg",  "units",          "shoots", "damages",
-    "explosions", "bonuses", "MenuWnd", "MenuWnd2", "MenuHelp", "MenuHighScores", "Dlg"};
+const std::vector<std::string> AllLists = {"Splash",     "Main",           "Game",    "menu",
+                                           "TempImg",    "units",          "shoots",  "damages",
+                                           "explosions", "bonuses",        "MenuWnd", "MenuWnd2",
+                                           "MenuHelp",   "MenuHighScores", "Dlg"};
 
 std::string ListPath(const std::string& List) {
   return (fs::path(ZENDRIK_GAME_FILES_DIR) / (List + ".dxg")).string();
@@ -284,9 +285,12 @@ TEST(GameArt, ShapesAreSeeThroughWhereTheGameNeedsIt) {
     for (int X = 572; X < 800; X += 7) ASSERT_FALSE(Base.Clear(X, Y)) << X << "," << Y;
   }
   // Shaped buttons react only over their plate: their corners are clear.
-  for (const auto& [List, Name] : std::vector<std::pair<std::string, std::string>>{
-           {"menu", "Start"}, {"menu", "Exit"}, {"MenuWnd", "back"}, {"MenuHelp", "up"},
-           {"MenuHelp", "down"}}) {
+  for (const auto& [List, Name] :
+       std::vector<std::pair<std::string, std::string>>{{"menu", "Start"},
+                                                        {"menu", "Exit"},
+                                                        {"MenuWnd", "back"},
+                                                        {"MenuHelp", "up"},
+                                                        {"MenuHelp", "down"}}) {
     const TPictureCollectionItem& Item = *Loaded(List).Find(Name);
     const TPixels Pixels(Item);
     EXPECT_TRUE(Pixels.Clear(0, 0)) << Name;
