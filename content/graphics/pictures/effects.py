@@ -240,17 +240,18 @@ def hit(pic, size, t, seed, colour):
     rng = Random(seed)
     c = size / 2
     items = []
-    if t < 0.5:
-        items.append(circle(c, c, size * (0.18 + 0.3 * t), fill=pic.radial(
-            [(0, '#ffffff'), (0.5, colour), (1, colour, 0)]), opacity=1 - t * 1.6))
+    if t < 0.7:
+        items.append(circle(c, c, size * (0.2 + 0.25 * t), fill=pic.radial(
+            [(0, '#ffffff'), (0.5, colour), (1, colour, 0)]), opacity=1 - t * 1.3))
     for _ in range(9):
         angle = rng.uniform(0, 2 * math.pi)
         speed = rng.uniform(0.5, 1.0)
-        d = size * 0.45 * speed * (0.25 + t)
+        d = size * 0.4 * speed * (0.3 + 0.8 * t)
         x, y = c + math.cos(angle) * d, c + math.sin(angle) * d
-        items.append(line(x, y, x - math.cos(angle) * size * 0.12, y - math.sin(angle) * size * 0.12,
-                          stroke=YELLOW if t < 0.5 else ORANGE, stroke_width=1.4,
-                          opacity=1 - t))
+        tail = size * 0.14
+        items.append(line(x, y, x - math.cos(angle) * tail, y - math.sin(angle) * tail,
+                          stroke='#fff4c0' if t < 0.4 else (YELLOW if t < 0.7 else ORANGE),
+                          stroke_width=2, stroke_linecap='round', opacity=1 - 0.7 * t))
     return items
 
 
