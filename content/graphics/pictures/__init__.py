@@ -1,0 +1,1 @@
+"""The game's pictures as drawing code; see ../README.md."""
