@@ -89,8 +89,8 @@ class TFieldWriter {
   }
   void Name(size_t At, int MaxLength, const std::string& Value, const char* What) const {
     if (Value.size() > static_cast<size_t>(MaxLength)) {
-      throw ExException(Format("the %s \"%s\" is longer than %d characters", What, Value.c_str(),
-                               MaxLength));
+      throw ExException(
+          Format("the %s \"%s\" is longer than %d characters", What, Value.c_str(), MaxLength));
     }
     p_[At] = static_cast<uint8_t>(Value.size());
     std::memcpy(p_ + At + 1, Value.data(), Value.size());
@@ -175,8 +175,7 @@ template <class TRecord, class TVisit>
 void VisitRecords(const std::string& Path, TVisit Visit) {
   std::ifstream File(Path, std::ios::binary);
   if (!File) {
-    throw EFOpenError(
-        Format("Cannot open file \"%s\". %s", Path.c_str(), std::strerror(errno)));
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", Path.c_str(), std::strerror(errno)));
   }
   File.seekg(0, std::ios::end);
   const auto Size = static_cast<long long>(File.tellg());
@@ -217,8 +216,7 @@ std::vector<TRecord> ReadRecords(const std::string& Path, TDecode Decode) {
 
 // Encodes with Fields, naming the record in any error.
 template <class TRecord, class TFields>
-std::array<uint8_t, TRecord::Size> Encode(const TRecord& Record, const char* What,
-                                          TFields Fields) {
+std::array<uint8_t, TRecord::Size> Encode(const TRecord& Record, const char* What, TFields Fields) {
   std::array<uint8_t, TRecord::Size> Bytes{};
   try {
     Fields(TFieldWriter(Bytes.data()), Record);
