@@ -58,8 +58,14 @@ TSpriteIndex::TCells TSpriteIndex::CellsOf(const TRect& Bounds) const {
           CellOf(std::max(Bounds.Top, Bounds.Bottom), originY_, rows_)};
 }
 
-void TSpriteIndex::File(TSprite& Sprite, const TCells& Cells) {
+void TSpriteIndex::File(TSprite& Sprite) {
   TIndexEntry& E = Sprite.index_;
+  E.Bounds = Sprite.GetBounds();
+  const TCells Cells = CellsOf(E.Bounds);
+  if (E.InGrid) {
+    if (Cells == TCells{E.CellLeft, E.CellTop, E.CellRight, E.CellBottom}) return;
+    Unfile(Sprite);
+  }
   for (int Row = Cells.Top; Row <= Cells.Bottom; ++Row) {
     for (int Column = Cells.Left; Column <= Cells.Right; ++Column) {
       Cell(Column, Row).push_back(&Sprite);
@@ -90,7 +96,7 @@ void TSpriteIndex::Number(TSprite& Sprite, uint64_t& Rank, bool IsRoot) {
   E.Numbered = true;
   E.Key = Rank++;
   E.InGrid = false;
-  if (!IsRoot) File(Sprite, CellsOf(Sprite.GetBounds()));
+  if (!IsRoot) File(Sprite);
   if (Sprite.lists_) {
     for (TSprite* Child : Sprite.lists_->Children) Number(*Child, Rank, false);
   }
@@ -125,22 +131,14 @@ void TSpriteIndex::Added(TSprite& Sprite) {
 
 void TSpriteIndex::FileAdded() {
   for (TSprite* Sprite : added_) {
-    if (!Sprite->index_.InGrid) File(*Sprite, CellsOf(Sprite->GetBounds()));
+    if (!Sprite->index_.InGrid) File(*Sprite);
   }
   added_.clear();
 }
 
 void TSpriteIndex::Refresh(TSprite& Sprite) {
   // The top of the tree is never a candidate and has no cells.
-  if (Sprite.parent_) {
-    const TCells Cells = CellsOf(Sprite.GetBounds());
-    const TIndexEntry& E = Sprite.index_;
-    const TCells Old{E.CellLeft, E.CellTop, E.CellRight, E.CellBottom};
-    if (!E.InGrid || !(Cells == Old)) {
-      if (E.InGrid) Unfile(Sprite);
-      File(Sprite, Cells);
-    }
-  }
+  if (Sprite.parent_) File(Sprite);
   if (Sprite.lists_) {
     for (TSprite* Child : Sprite.lists_->Children) Refresh(*Child);
   }
@@ -155,7 +153,7 @@ void TSpriteIndex::Query(const TRect& Rect, const TSprite* Probe, std::vector<TS
       for (TSprite* Sprite : Cell(Column, Row)) {
         if (Sprite->index_.QueryStamp == Stamp) continue;
         Sprite->index_.QueryStamp = Stamp;
-        if (Sprite != Probe && OverlapRect(Sprite->GetBounds(), Rect)) Out.push_back(Sprite);
+        if (Sprite != Probe && OverlapRect(Sprite->index_.Bounds, Rect)) Out.push_back(Sprite);
       }
     }
   }

@@ -21,6 +21,7 @@ struct TIndexEntry {
   bool Numbered = false;
   uint64_t Key = 0;
   uint64_t Created = 0;
+  TRect Bounds;  // as filed: a sprite's bounds change only where it is filed again
   int CellLeft = 0, CellTop = 0, CellRight = 0, CellBottom = 0;
   bool InGrid = false;
   uint64_t QueryStamp = 0;  // the query that last listed the sprite
@@ -64,7 +65,8 @@ class TSpriteIndex {
     bool operator==(const TCells&) const = default;
   };
   TCells CellsOf(const TRect& Bounds) const;
-  void File(TSprite& Sprite, const TCells& Cells);
+  // Files the sprite under its current bounds.
+  void File(TSprite& Sprite);
   void Unfile(TSprite& Sprite);
   void Number(TSprite& Sprite, uint64_t& Rank, bool IsRoot);
   static bool SiblingBefore(const TSprite* A, const TSprite* B);
