@@ -21,6 +21,11 @@ TRect Intersection(const TRect& A, const TRect& B) {
           std::min(A.Bottom, B.Bottom)};
 }
 
+// B - A, kept small enough to add a pattern size to.
+int Distance(int A, int B) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(B) - A, -(1 << 30), 1 << 30));
+}
+
 int WidthOf(const TRect& R) { return R.Right - R.Left; }
 int HeightOf(const TRect& R) { return R.Bottom - R.Top; }
 
@@ -73,10 +78,7 @@ bool PixelOverlap(TDXSurface* S1, TDXSurface* S2, const TRect& R1, const TRect& 
   // Everything below is measured from each pattern's own top-left corner, so
   // that a pattern anywhere in its picture is tested at its own pixels.
   const int W1 = WidthOf(R1), H1 = HeightOf(R1), W2 = WidthOf(R2), H2 = HeightOf(R2);
-  const int DX =
-      static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(X2) - X1, -(1 << 30), 1 << 30));
-  const int DY =
-      static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(Y2) - Y1, -(1 << 30), 1 << 30));
+  const int DX = Distance(X1, X2), DY = Distance(Y1, Y2);
   const TRect Own1{0, 0, W1, H1}, Own2{0, 0, W2, H2};
   const bool Result = OverlapRect(Own1, BoundsRect(DX, DY, W2, H2));
   if (!S1 || !S2 || !Result) return Result;
@@ -114,24 +116,13 @@ bool PixelOverlap(TDXSurface* S1, TDXSurface* S2, const TRect& R1, const TRect& 
     UnlockBoth();
     return Result;
   }
-  const uint32_t K1 = S1->ColorKey(), K2 = S2->ColorKey();
-  bool Touch = false;
-  switch (L1.BitCount) {
-    case 8:
-      Touch = OpaqueTogether<1>(L1, L2, K1, K2, W, H);
-      break;
-    case 16:
-      Touch = OpaqueTogether<2>(L1, L2, K1, K2, W, H);
-      break;
-    case 24:
-      Touch = OpaqueTogether<3>(L1, L2, K1, K2, W, H);
-      break;
-    case 32:
-      Touch = OpaqueTogether<4>(L1, L2, K1, K2, W, H);
-      break;
-    default:
-      break;
-  }
+  using TCompare = bool (*)(const TLockInfo&, const TLockInfo&, uint32_t, uint32_t, int, int);
+  static constexpr TCompare ByBytes[] = {nullptr, OpaqueTogether<1>, OpaqueTogether<2>,
+                                         OpaqueTogether<3>, OpaqueTogether<4>};
+  const int Bytes = L1.BitCount / 8;
+  // Pixels of any other depth never touch.
+  const bool Touch = L1.BitCount % 8 == 0 && Bytes >= 1 && Bytes <= 4 &&
+                     ByBytes[Bytes](L1, L2, S1->ColorKey(), S2->ColorKey(), W, H);
   UnlockBoth();
   return Touch;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SpriteFixtures.h"
+#include "TestHelpers.h"
 #include "platform/WaveList.h"
 #include "presentation/Scheme.h"
 
@@ -8,15 +9,6 @@ using namespace zendrik;
 using namespace zendrik::test;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "";
-}
 
 // Installs five image lists and two wave lists for one test.
 class SchemeTest : public ::testing::Test {

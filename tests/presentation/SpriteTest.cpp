@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SpriteFixtures.h"
+#include "TestHelpers.h"
 #include "platform/Surface.h"
 #include "presentation/DXSpriteEngine.h"
 
@@ -20,15 +21,6 @@ std::vector<std::string> Names(const std::vector<TSprite*>* List) {
     for (TSprite* S : *List) Result.push_back(TLogSprite::NameOf(S));
   }
   return Result;
-}
-
-std::string ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "";
 }
 
 class SpriteTest : public ::testing::Test {
