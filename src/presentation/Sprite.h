@@ -167,10 +167,10 @@ class TSpriteEngine : public TSprite {
   void RunAfterPass(std::function<void()> Action);
 
   // Probes inside the move pass take their candidates from a grid over the
-  // surface instead of walking the whole tree; the hits and their order are
-  // the same. This holds while, inside a move pass, the bounds of a sprite
-  // change only in its own Advance or an ancestor's (as every sprite here
-  // moves). Off: every probe walks the tree.
+  // surface instead of walking every sprite; the hits and their order stay
+  // those of the walk. This rests on one rule that every sprite here keeps:
+  // inside a move pass a sprite's bounds change only when it is created and
+  // placed, or in its own Advance or an ancestor's. Off: every probe walks.
   bool SpatialIndex = true;
 
  private:
