@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CTEST_ARGS ?= --output-on-failure -j2
 
-.PHONY: bootstrap build test test-sanitize run bench clean
+.PHONY: bootstrap build test test-sanitize clean
 
 bootstrap:
 	scripts/bootstrap

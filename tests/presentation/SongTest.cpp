@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "TestHelpers.h"
 #include "presentation/Song.h"
 #include "support/Exceptions.h"
 
 using namespace zendrik;
+using zendrik::test::ErrorOf;
 
 namespace {
 
@@ -39,15 +41,6 @@ class TCountingPlayer : public TModulePlayer {
   }
   int Plays = 0;
 };
-
-std::string ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "";
-}
 
 // A tiny XM module: Orders order entries over as many empty patterns of 4
 // rows, at speed 1 and 255 BPM, so each order lasts about 40 ms.

@@ -1,0 +1,41 @@
+#include "presentation/DXSpriteEngine.h"
+
+#include "platform/DXDraw.h"
+
+namespace zendrik {
+
+TCustomDXSpriteEngine::TCustomDXSpriteEngine() : engine_(std::make_unique<TSpriteEngine>()) {}
+
+TCustomDXSpriteEngine::~TCustomDXSpriteEngine() { SetDXDraw(nullptr); }
+
+void TCustomDXSpriteEngine::SetDXDraw(TDXDraw* Value) {
+  if (Value == dxDraw_) return;
+  if (dxDraw_) dxDraw_->UnRegisterNotifyEvent(this);
+  dxDraw_ = Value;
+  if (dxDraw_) {
+    dxDraw_->RegisterNotifyEvent(
+        this, [this](TDXDraw* Sender, TDXDrawNotifyType Type) { Notification(Sender, Type); });
+  }
+}
+
+void TCustomDXSpriteEngine::Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType) {
+  switch (NotifyType) {
+    case TDXDrawNotifyType::dxntDestroying:
+      SetDXDraw(nullptr);
+      break;
+    case TDXDrawNotifyType::dxntInitialize:
+      engine_->SetSurface(Sender->Surface());
+      break;
+    case TDXDrawNotifyType::dxntFinalize:
+      engine_->SetSurface(nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+void TCustomDXSpriteEngine::DrawSprites() {
+  if (dxDraw_ && dxDraw_->Initialized()) engine_->DrawAll();
+}
+
+}  // namespace zendrik

@@ -1,0 +1,48 @@
+// The sprite engine as a component of the main window: it owns the tree's
+// root and follows the display, drawing on its back buffer while it is
+// initialised.
+#pragma once
+
+#include <memory>
+
+#include "presentation/Sprite.h"
+#include "support/Object.h"
+
+namespace zendrik {
+
+class TDXDraw;
+enum class TDXDrawNotifyType;
+
+class TCustomDXSpriteEngine : public TObject {
+ public:
+  TCustomDXSpriteEngine();
+  ~TCustomDXSpriteEngine() override;
+  const char* ClassName() const override { return "TCustomDXSpriteEngine"; }
+
+  TSpriteEngine& Engine() { return *engine_; }
+
+  // The display followed: its initialisation gives the engine the back
+  // buffer, its finalisation takes it away, its destruction clears this.
+  TDXDraw* DXDraw() const { return dxDraw_; }
+  void SetDXDraw(TDXDraw* Value);
+
+  // One frame: FreeDead, then MoveSprites with the lag count; DrawSprites
+  // later, once the background is drawn.
+  void FreeDead() { engine_->FreeDeadSprites(); }
+  void MoveSprites(int Elapsed) { engine_->Move(Elapsed); }
+  // Only while the display is set and initialised.
+  void DrawSprites();
+
+ private:
+  void Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType);
+
+  std::unique_ptr<TSpriteEngine> engine_;
+  TDXDraw* dxDraw_ = nullptr;
+};
+
+class TDXSpriteEngine : public TCustomDXSpriteEngine {
+ public:
+  const char* ClassName() const override { return "TDXSpriteEngine"; }
+};
+
+}  // namespace zendrik

@@ -1,0 +1,163 @@
+#include "presentation/SpriteIndex.h"
+
+#include <algorithm>
+
+#include "presentation/Sprite.h"
+
+namespace zendrik {
+
+namespace {
+
+// Shots and small units span one or two cells of this size.
+constexpr int CellSize = 32;
+// Sprites just beyond the surface still get cells of their own; farther
+// ones share the border cells.
+constexpr int Margin = 4 * CellSize;
+
+int CellOf(int64_t Coordinate, int Origin, int Count) {
+  const int64_t Cell = (Coordinate - Origin) / CellSize;
+  return static_cast<int>(std::clamp<int64_t>(Cell, 0, Count - 1));
+}
+
+}  // namespace
+
+bool TSpriteIndex::SiblingBefore(const TSprite* A, const TSprite* B) {
+  const TIndexEntry &EA = A->index_, &EB = B->index_;
+  if (EA.Numbered != EB.Numbered) return EA.Numbered;
+  return EA.Numbered ? EA.Key < EB.Key : EA.Created < EB.Created;
+}
+
+bool TSpriteIndex::WalksBefore(const TSprite* A, const TSprite* B) {
+  if (A->index_.Numbered && B->index_.Numbered) return A->index_.Key < B->index_.Key;
+  // A sprite created since the index was built: compare the two branches
+  // where they part.
+  auto Depth = [](const TSprite* S) {
+    int D = 0;
+    for (; S->parent_; S = S->parent_) ++D;
+    return D;
+  };
+  int DA = Depth(A), DB = Depth(B);
+  const TSprite *PA = A, *PB = B;
+  for (; DA > DB; --DA) PA = PA->parent_;
+  for (; DB > DA; --DB) PB = PB->parent_;
+  // One holds the other: the holder walks first.
+  if (PA == PB) return PA == A && A != B;
+  while (PA->parent_ != PB->parent_) {
+    PA = PA->parent_;
+    PB = PB->parent_;
+  }
+  return SiblingBefore(PA, PB);
+}
+
+TSpriteIndex::TCells TSpriteIndex::CellsOf(const TRect& Bounds) const {
+  // Closed spans from the smaller to the larger edge: any two rectangles
+  // that overlap (even inverted or empty ones) share a cell then.
+  return {CellOf(std::min(Bounds.Left, Bounds.Right), originX_, columns_),
+          CellOf(std::min(Bounds.Top, Bounds.Bottom), originY_, rows_),
+          CellOf(std::max(Bounds.Left, Bounds.Right), originX_, columns_),
+          CellOf(std::max(Bounds.Top, Bounds.Bottom), originY_, rows_)};
+}
+
+void TSpriteIndex::File(TSprite& Sprite) {
+  TIndexEntry& E = Sprite.index_;
+  E.Bounds = Sprite.GetBounds();
+  const TCells Cells = CellsOf(E.Bounds);
+  if (E.InGrid) {
+    if (Cells == TCells{E.CellLeft, E.CellTop, E.CellRight, E.CellBottom}) return;
+    Unfile(Sprite);
+  }
+  for (int Row = Cells.Top; Row <= Cells.Bottom; ++Row) {
+    for (int Column = Cells.Left; Column <= Cells.Right; ++Column) {
+      Cell(Column, Row).push_back(&Sprite);
+    }
+  }
+  E.CellLeft = Cells.Left;
+  E.CellTop = Cells.Top;
+  E.CellRight = Cells.Right;
+  E.CellBottom = Cells.Bottom;
+  E.InGrid = true;
+}
+
+void TSpriteIndex::Unfile(TSprite& Sprite) {
+  TIndexEntry& E = Sprite.index_;
+  for (int Row = E.CellTop; Row <= E.CellBottom; ++Row) {
+    for (int Column = E.CellLeft; Column <= E.CellRight; ++Column) {
+      std::vector<TSprite*>& List = Cell(Column, Row);
+      auto It = std::find(List.begin(), List.end(), &Sprite);
+      *It = List.back();
+      List.pop_back();
+    }
+  }
+  E.InGrid = false;
+}
+
+void TSpriteIndex::Number(TSprite& Sprite, uint64_t& Rank, bool IsRoot) {
+  TIndexEntry& E = Sprite.index_;
+  E.Numbered = true;
+  E.Key = Rank++;
+  E.InGrid = false;
+  if (!IsRoot) File(Sprite);
+  if (Sprite.lists_) {
+    for (TSprite* Child : Sprite.lists_->Children) Number(*Child, Rank, false);
+  }
+}
+
+void TSpriteIndex::Build(TSprite& Root, const TRect& Area) {
+  if (Area.IsEmpty()) {
+    originX_ = originY_ = 0;
+    columns_ = rows_ = 1;
+  } else {
+    originX_ = Area.Left - Margin;
+    originY_ = Area.Top - Margin;
+    columns_ = (Area.Right - Area.Left + 2 * Margin + CellSize - 1) / CellSize;
+    rows_ = (Area.Bottom - Area.Top + 2 * Margin + CellSize - 1) / CellSize;
+  }
+  // The cells keep their storage from one frame to the next.
+  cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
+  for (auto& List : cells_) List.clear();
+  added_.clear();
+  uint64_t Rank = 0;
+  Number(Root, Rank, true);
+  valid_ = true;
+}
+
+void TSpriteIndex::Added(TSprite& Sprite) {
+  TIndexEntry& E = Sprite.index_;
+  E.Numbered = false;
+  E.Created = ++created_;
+  E.InGrid = false;
+  added_.push_back(&Sprite);
+}
+
+void TSpriteIndex::FileAdded() {
+  for (TSprite* Sprite : added_) {
+    if (!Sprite->index_.InGrid) File(*Sprite);
+  }
+  added_.clear();
+}
+
+void TSpriteIndex::Refresh(TSprite& Sprite) {
+  // The top of the tree is never a candidate and has no cells.
+  if (Sprite.parent_) File(Sprite);
+  if (Sprite.lists_) {
+    for (TSprite* Child : Sprite.lists_->Children) Refresh(*Child);
+  }
+}
+
+void TSpriteIndex::Query(const TRect& Rect, const TSprite* Probe, std::vector<TSprite*>& Out) {
+  Out.clear();
+  const uint64_t Stamp = NextStamp();
+  const TCells Cells = CellsOf(Rect);
+  for (int Row = Cells.Top; Row <= Cells.Bottom; ++Row) {
+    for (int Column = Cells.Left; Column <= Cells.Right; ++Column) {
+      for (TSprite* Sprite : Cell(Column, Row)) {
+        if (Sprite->index_.QueryStamp == Stamp) continue;
+        Sprite->index_.QueryStamp = Stamp;
+        if (Sprite != Probe && OverlapRect(Sprite->index_.Bounds, Rect)) Out.push_back(Sprite);
+      }
+    }
+  }
+  std::sort(Out.begin(), Out.end(), WalksBefore);
+}
+
+}  // namespace zendrik

@@ -1,0 +1,87 @@
+// The probe index of a sprite tree: a uniform grid over the surface that
+// files every sprite under the cells its bounds cover, and numbers the
+// sprites in the order a probe walks the tree, so that a probe can look at
+// the few sprites near it, in that order, instead of walking every sprite.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/Region.h"
+
+namespace zendrik {
+
+class TSprite;
+
+// What the index keeps in each sprite.
+struct TIndexEntry {
+  // Sprites numbered when the index was built walk in the order of their
+  // keys, and before the siblings created later, which walk in the order of
+  // their creation.
+  bool Numbered = false;
+  uint64_t Key = 0;
+  uint64_t Created = 0;
+  TRect Bounds;  // as filed: a sprite's bounds change only where it is filed again
+  int CellLeft = 0, CellTop = 0, CellRight = 0, CellBottom = 0;
+  bool InGrid = false;
+  uint64_t QueryStamp = 0;  // the query that last listed the sprite
+  // The probe that last decided whether the walk reaches the sprite's
+  // children, and the answer.
+  uint64_t VisitStamp = 0;
+  bool VisitOpen = false;
+  // The probe during which the sprite was created, and whether the walk
+  // could still reach it.
+  uint64_t CreatedStamp = 0;
+  bool Pending = false;
+};
+
+class TSpriteIndex {
+ public:
+  bool Valid() const { return valid_; }
+  void Invalidate() { valid_ = false; }
+
+  // Numbers the tree below Root in walking order and files each sprite
+  // (Root itself excepted) in a grid over Area (one cell without an area).
+  void Build(TSprite& Root, const TRect& Area);
+  // A sprite created while the index is valid: it walks after its older
+  // siblings. It is filed at the next FileAdded, once its creator has placed it.
+  void Added(TSprite& Sprite);
+  // Files the sprites added since the last call.
+  void FileAdded();
+  // The sprites added since the last FileAdded, oldest first.
+  const std::vector<TSprite*>& AddedSprites() const { return added_; }
+  // Files Sprite and its subtree again after they may have moved.
+  void Refresh(TSprite& Sprite);
+  // Every sprite but Probe whose bounds overlap Rect, in walking order.
+  void Query(const TRect& Rect, const TSprite* Probe, std::vector<TSprite*>& Out);
+  // Whether a probe's walk of the tree reaches A before B.
+  static bool WalksBefore(const TSprite* A, const TSprite* B);
+  // A fresh stamp for a probe.
+  uint64_t NextStamp() { return ++stamp_; }
+
+ private:
+  struct TCells {
+    int Left, Top, Right, Bottom;
+    bool operator==(const TCells&) const = default;
+  };
+  TCells CellsOf(const TRect& Bounds) const;
+  // Files the sprite under its current bounds.
+  void File(TSprite& Sprite);
+  void Unfile(TSprite& Sprite);
+  void Number(TSprite& Sprite, uint64_t& Rank, bool IsRoot);
+  static bool SiblingBefore(const TSprite* A, const TSprite* B);
+  std::vector<TSprite*>& Cell(int Column, int Row) {
+    return cells_[static_cast<size_t>(Row) * static_cast<size_t>(columns_) +
+                  static_cast<size_t>(Column)];
+  }
+
+  bool valid_ = false;
+  int originX_ = 0, originY_ = 0;
+  int columns_ = 1, rows_ = 1;
+  std::vector<std::vector<TSprite*>> cells_{1};
+  std::vector<TSprite*> added_;
+  uint64_t created_ = 0;
+  uint64_t stamp_ = 0;
+};
+
+}  // namespace zendrik
