@@ -8,10 +8,7 @@
 namespace zendrik::gamedata {
 namespace {
 
-constexpr TDirections Down = TDirection::Down;
-constexpr TDirections Up = TDirection::Up;
-constexpr TDirections Left = TDirection::Left;
-constexpr TDirections Right = TDirection::Right;
+using enum TDirection;
 
 // The example file of the level format, as the game accepts it.
 const char* const kExample = R"(levels_count = 2

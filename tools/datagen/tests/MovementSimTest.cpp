@@ -7,10 +7,7 @@
 namespace zendrik::gamedata {
 namespace {
 
-constexpr TDirections Down = TDirection::Down;
-constexpr TDirections Up = TDirection::Up;
-constexpr TDirections Left = TDirection::Left;
-constexpr TDirections Right = TDirection::Right;
+using enum TDirection;
 
 TEST(MovementSim, TimeLiveEndRunsTheLastCommand) {
   const Program Hover{{{10, Down}, {10, Left}, {10, Right}, {1000, Up}}, 1, 2, true};

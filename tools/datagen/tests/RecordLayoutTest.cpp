@@ -33,10 +33,7 @@ std::string StringAt(std::span<const uint8_t> R, size_t At) {
   return std::string(reinterpret_cast<const char*>(&R[At + 1]), R[At]);
 }
 
-constexpr TDirections Down = TDirection::Down;
-constexpr TDirections Up = TDirection::Up;
-constexpr TDirections Left = TDirection::Left;
-constexpr TDirections Right = TDirection::Right;
+using enum TDirection;
 
 TUnitRecord SampleUnit() {
   TUnitRecord U;
