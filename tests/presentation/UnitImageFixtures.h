@@ -23,9 +23,9 @@
 namespace zendrik::test {
 
 // Sizes of the pictures, one pattern each unless said otherwise.
-constexpr int FlashSize = 8;                        // 3 patterns
-constexpr int ExplosionSize = 40;                   // 4 patterns
-constexpr int ShotWidth = 4, ShotHeight = 8;        //
+constexpr int FlashSize = 8;       // 3 patterns
+constexpr int ExplosionSize = 40;  // 4 patterns
+constexpr int ShotWidth = 4, ShotHeight = 8;
 constexpr int EnemyWidth = 33, EnemyHeight = 31;    // an ellipse, transparent corners
 constexpr int PlayerSize = 32;                      // 6 patterns: 4 and 5 steer
 constexpr int CarrierSize = 16;                     // one item per bonus picture
@@ -107,8 +107,8 @@ inline TWeapon& AddWeapon(TCustomUnit& Unit, int Damage, int OffsetX, int Offset
   return *Weapon;
 }
 
-// An enemy of the stage, active at once at (X, Y), standing still.
-inline TEnemy& AddEnemy(TStage& Stage, int X, int Y, int Health = 40) {
+// An enemy at (X, Y) standing still, in no stage yet.
+inline TEnemy* NewEnemy(int X, int Y, int Health = 40) {
   auto* Enemy = new TEnemy(nullptr);
   Enemy->ImageIndex = EnemyPicture;
   Enemy->MaxHealth = Health;
@@ -117,6 +117,12 @@ inline TEnemy& AddEnemy(TStage& Stage, int X, int Y, int Health = 40) {
   Enemy->SetSpeedY(0);
   Enemy->SetX(X);
   Enemy->SetY(Y);
+  return Enemy;
+}
+
+// An enemy of the stage, active at once.
+inline TEnemy& AddEnemy(TStage& Stage, int X, int Y, int Health = 40) {
+  TEnemy* Enemy = NewEnemy(X, Y, Health);
   Stage.AddUnit(Enemy);
   return *Enemy;
 }
