@@ -89,6 +89,9 @@ class TUnit : public TPersistent {
   virtual bool IsEnemy() const { return false; }
   virtual bool IsBonusCarrier() const { return false; }
 
+  // Links to the unit read null once it is freed: its image may outlive it.
+  const TLinkAnchor<TUnit>& Anchor() const { return anchor_; }
+
  protected:
   virtual void DoDead();
 
@@ -99,6 +102,7 @@ class TUnit : public TPersistent {
   void AttachStage(TStage* Stage);
   void DetachStage() { ownerStage_ = TLink<TStage>(); }
 
+  TLinkAnchor<TUnit> anchor_{this};
   bool isDead_ = false;
   bool destroyNotified_ = false;
   TActionControl actionControl_;  // the unit's own, held in place
