@@ -6,25 +6,18 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "TestHelpers.h"
 #include "platform/ImageList.h"
 #include "platform/ListFile.h"
 
 using namespace zendrik;
+using zendrik::test::ErrorOf;
 using namespace zendrik::test;
 
 namespace {
 
 constexpr uint32_t Key = 0x00FF00;   // the transparent colour of the test pictures
 constexpr uint32_t Back = 0x400000;  // the back buffer's fill
-
-std::string ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "";
-}
 
 class DrawTest : public ::testing::Test {
  protected:

@@ -10,10 +10,12 @@
 #include <SDL2/SDL_image.h>
 
 #include "TestFiles.h"
+#include "TestHelpers.h"
 #include "platform/ListFile.h"
 #include "platform/ListManifest.h"
 
 using namespace zendrik;
+using zendrik::test::ErrorOf;
 using namespace zendrik::test;
 
 namespace {
@@ -22,15 +24,6 @@ int RunListPack(const std::string& Arguments) {
   const std::string Command = std::string("'") + LISTPACK_PATH + "' " + Arguments + " 2>/dev/null";
   const int Status = std::system(Command.c_str());
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
-
-std::string ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "";
 }
 
 class ListFileTest : public ::testing::Test {

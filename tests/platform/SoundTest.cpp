@@ -5,22 +5,15 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "TestHelpers.h"
 #include "platform/ListFile.h"
 #include "platform/WaveList.h"
 
 using namespace zendrik;
+using zendrik::test::ErrorOf;
 using namespace zendrik::test;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "";
-}
 
 // Sounds long enough (10 s) to be still playing while a test runs.
 class SoundTest : public ::testing::Test {

@@ -1,4 +1,5 @@
-// Every presentation test runs headless: SDL's offscreen video and dummy audio.
+// The main of every test suite that opens SDL: it runs headless, with SDL's
+// offscreen video and dummy audio.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

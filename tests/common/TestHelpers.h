@@ -1,4 +1,4 @@
-// Small helpers shared by the presentation tests.
+// Small helpers shared by the test suites.
 #pragma once
 
 #include <exception>
