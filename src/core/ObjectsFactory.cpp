@@ -12,16 +12,6 @@ namespace zendrik {
 
 namespace {
 
-MoveCommand ToCommand(const TCommandRecord& Record) {
-  MoveCommand Command;
-  Command.Duration = Record.Duration;
-  if (Record.Down) Command.Directions |= TDirection::Down;
-  if (Record.Up) Command.Directions |= TDirection::Up;
-  if (Record.Left) Command.Directions |= TDirection::Left;
-  if (Record.Right) Command.Directions |= TDirection::Right;
-  return Command;
-}
-
 // A Boolean value of the level script: the word true or false in any case,
 // or a number; anything else is false.
 bool ScriptBool(const TParser& Parser) {
@@ -76,7 +66,7 @@ void TObjectsFactory::LoadWeapon(TWeapon& Weapon, const std::string& Name) {
     Barrel.SoundIndex = B.SoundIndex;
     Barrel.ShotSpeedX = B.ShotSpeedX;
     Barrel.ShotSpeedY = B.ShotSpeedY;
-    for (const TCommandRecord& C : B.Commands) Barrel.Commands.push_back(ToCommand(C));
+    Barrel.Commands = B.Commands;
   }
 }
 

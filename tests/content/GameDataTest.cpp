@@ -25,13 +25,11 @@ const std::string Dir = ZENDRIK_GAME_FILES_DIR "/";
 const std::string Units = Dir + "Units.dat", Weapons = Dir + "Weapons.dat",
                   Levels = Dir + "Levels.dat";
 
-// The names of all records of a file of fixed-size records.
-template <class TRecord, class TDecode>
-std::vector<std::string> RecordNames(const std::string& Path, TDecode Decode) {
-  std::ifstream File(Path, std::ios::binary);
+// The names of all records of a file.
+template <class TRecord>
+std::vector<std::string> RecordNames(const std::vector<TRecord>& Records) {
   std::vector<std::string> Names;
-  uint8_t Bytes[TRecord::Size];
-  while (File.read(reinterpret_cast<char*>(Bytes), TRecord::Size)) Names.push_back(Decode(Bytes).Name);
+  for (const TRecord& Record : Records) Names.push_back(Record.Name);
   return Names;
 }
 
@@ -48,10 +46,8 @@ class GameDataTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(GameDataTest, EveryRecordLoadsWithTheWeaponsItNames) {
-  const auto UnitNames = RecordNames<TUnitRecord>(
-      Units, [](const uint8_t (&B)[TUnitRecord::Size]) { return DecodeUnitRecord(B); });
-  const auto WeaponNames = RecordNames<TWeaponRecord>(
-      Weapons, [](const uint8_t (&B)[TWeaponRecord::Size]) { return DecodeWeaponRecord(B); });
+  const auto UnitNames = RecordNames(ReadUnitRecords(Units));
+  const auto WeaponNames = RecordNames(ReadWeaponRecords(Weapons));
   ASSERT_GE(UnitNames.size(), 9u);  // the player and at least 8 enemy kinds
   const std::set<std::string> WeaponSet(WeaponNames.begin(), WeaponNames.end());
   EXPECT_TRUE(WeaponSet.count("player_weapon"));

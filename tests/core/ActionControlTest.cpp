@@ -72,6 +72,15 @@ TEST_F(ActionControlTest, EntryCommandsRunOnceThenTheRangeRepeats) {
   Program.LoopCount = 2;
   Program.Autolooped = true;
   EXPECT_EQ(Run(6), (TPoints{{1, 0}, {1, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}}));
+
+  // A LoopCount of 0 repeats the whole program.
+  TEnemy Whole(nullptr);
+  Whole.SetSpeedY(1);
+  TActionControl& P = Whole.ActionControl();
+  P.Commands = {{2, Down}, {1, Up}};
+  P.Autolooped = true;
+  for (int I = 0; I < 6; ++I) P.Step(1);
+  EXPECT_EQ(P.Y(), 2);  // two rounds of down 2, up 1
 }
 
 TEST_F(ActionControlTest, WithoutAutoloopTheProgramStopsAtTheEndOfItsRange) {

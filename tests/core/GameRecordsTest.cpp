@@ -119,10 +119,10 @@ TEST_F(GameRecordsTest, WeaponFieldsAndBarrelsAtTheirOffsets) {
   EXPECT_DOUBLE_EQ(B.ShotSpeedX, -1.5);
   EXPECT_DOUBLE_EQ(B.ShotSpeedY, 7.25);
   ASSERT_EQ(B.Commands.size(), 2u);
-  EXPECT_TRUE(B.Commands[0].Down);
-  EXPECT_FALSE(B.Commands[0].Up);
+  EXPECT_TRUE(B.Commands[0].Directions.Contains(TDirection::Down));
+  EXPECT_FALSE(B.Commands[0].Directions.Contains(TDirection::Up));
   EXPECT_EQ(B.Commands[0].Duration, 300);
-  EXPECT_TRUE(B.Commands[1].Left && B.Commands[1].Right && !B.Commands[1].Down);
+  EXPECT_EQ(B.Commands[1].Directions, TDirection::Left | TDirection::Right);
   EXPECT_EQ(B.Commands[1].Duration, 20);
 }
 

@@ -36,7 +36,7 @@ bool MovesAlike(const ScriptUnit& A, const ScriptUnit& B) {
 
 class Checker {
  public:
-  Checker(const std::vector<UnitRecord>& Units, const std::vector<WeaponRecord>& Weapons)
+  Checker(const std::vector<TUnitRecord>& Units, const std::vector<TWeaponRecord>& Weapons)
       : units_(Units), weapons_(Weapons) {}
 
   CheckReport Run(const LevelScript& Script) {
@@ -49,7 +49,7 @@ class Checker {
   void Problem(const std::string& Text) { report_.Problems.push_back(Text); }
 
   void CheckRecords() {
-    for (const WeaponRecord& W : weapons_) {
+    for (const TWeaponRecord& W : weapons_) {
       if (weapon_.contains(W.Name)) {
         Problem(Format("Weapons.dat: weapon \"%s\" is there twice", W.Name.c_str()));
         continue;
@@ -57,13 +57,13 @@ class Checker {
       weapon_[W.Name] = &W;
       CheckWeapon(W);
     }
-    for (const UnitRecord& U : units_) {
+    for (const TUnitRecord& U : units_) {
       if (unit_.contains(U.Name)) {
         Problem(Format("Units.dat: unit \"%s\" is there twice", U.Name.c_str()));
         continue;
       }
       unit_[U.Name] = &U;
-      for (const WeaponSlot& Slot : U.Weapons) {
+      for (const TUnitWeaponSlot& Slot : U.Weapons) {
         if (!weapon_.contains(Slot.Name)) {
           Problem(Format("Units.dat: unit \"%s\" carries weapon \"%s\", which Weapons.dat lacks",
                          U.Name.c_str(), Slot.Name.c_str()));
@@ -86,12 +86,12 @@ class Checker {
     }
   }
 
-  void CheckWeapon(const WeaponRecord& W) {
+  void CheckWeapon(const TWeaponRecord& W) {
     if (W.Rate == 0) Problem(Format("weapon \"%s\" has rate 0 and fires once", W.Name.c_str()));
     if (W.Ammo <= 0) Problem(Format("weapon \"%s\" starts without ammunition", W.Name.c_str()));
     int Longest = 0;
     for (size_t I = 0; I < W.Barrels.size(); ++I) {
-      const BarrelRecord& B = W.Barrels[I];
+      const TBarrelRecord& B = W.Barrels[I];
       if (B.SoundIndex < 0 || B.SoundIndex >= kFiringSoundCount) {
         Problem(Format("weapon \"%s\", barrel %zu: sound %d is not in firing.dxw (0..5)",
                        W.Name.c_str(), I + 1, B.SoundIndex));
@@ -197,7 +197,7 @@ class Checker {
                      Name));
       return;
     }
-    if (MovementRunner(Program{}, U.StartX, U.StartY, 0, 0).Outside(FieldRect{})) {
+    if (OutsideField(U.StartX, U.StartY)) {
       Problem(Format("line %d: unit %s starts outside the field", U.Line, Name));
     }
     const Program P = ProgramOf(U);
@@ -217,7 +217,7 @@ class Checker {
     const double Gone = U.TimeToEnabled + 1 + static_cast<double>(*Ticks) / kTicksPerSecond;
     double Tail = U.Bonus.empty() ? 0 : kCarrierTail;
     if (Record != unit_.end()) {
-      for (const WeaponSlot& Slot : Record->second->Weapons) {
+      for (const TUnitWeaponSlot& Slot : Record->second->Weapons) {
         if (const auto Life = shot_life_.find(Slot.Name); Life != shot_life_.end()) {
           Tail = std::max(Tail, Life->second);
         }
@@ -272,18 +272,18 @@ class Checker {
     }
   }
 
-  const std::vector<UnitRecord>& units_;
-  const std::vector<WeaponRecord>& weapons_;
-  std::map<std::string, const UnitRecord*> unit_;
-  std::map<std::string, const WeaponRecord*> weapon_;
+  const std::vector<TUnitRecord>& units_;
+  const std::vector<TWeaponRecord>& weapons_;
+  std::map<std::string, const TUnitRecord*> unit_;
+  std::map<std::string, const TWeaponRecord*> weapon_;
   std::map<std::string, double> shot_life_;  // seconds, longest from anywhere in the band
   CheckReport report_;
 };
 
 }  // namespace
 
-CheckReport CheckContent(const std::vector<UnitRecord>& Units,
-                         const std::vector<WeaponRecord>& Weapons, const LevelScript& Script) {
+CheckReport CheckContent(const std::vector<TUnitRecord>& Units,
+                         const std::vector<TWeaponRecord>& Weapons, const LevelScript& Script) {
   return Checker(Units, Weapons).Run(Script);
 }
 

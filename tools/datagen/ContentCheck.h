@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "DataRecords.h"
 #include "LevelScript.h"
+#include "core/GameRecords.h"
 
 namespace zendrik::gamedata {
 
@@ -39,7 +39,7 @@ struct CheckReport {
   std::vector<StageSummary> Stages;
 };
 
-CheckReport CheckContent(const std::vector<UnitRecord>& Units,
-                         const std::vector<WeaponRecord>& Weapons, const LevelScript& Script);
+CheckReport CheckContent(const std::vector<TUnitRecord>& Units,
+                         const std::vector<TWeaponRecord>& Weapons, const LevelScript& Script);
 
 }  // namespace zendrik::gamedata

@@ -54,9 +54,9 @@ int Tables(const std::map<std::string, std::string>& O) {
   const std::string WeaponsPath = Need(O, "weapons");
   const std::string UnitsPath = Need(O, "units");
   const ImageCatalog Images = ParseImageCatalog(ReadTextFile(ImagesPath), ImagesPath);
-  const std::vector<WeaponRecord> Weapons =
+  const std::vector<TWeaponRecord> Weapons =
       ParseWeaponTable(ReadTextFile(WeaponsPath), WeaponsPath, Images);
-  const std::vector<UnitRecord> Units =
+  const std::vector<TUnitRecord> Units =
       ParseUnitTable(ReadTextFile(UnitsPath), UnitsPath, Images, Weapons);
   WriteWeaponsFile(Need(O, "weapons-out"), Weapons);
   WriteUnitsFile(Need(O, "units-out"), Units);
@@ -74,11 +74,11 @@ int Check(const std::map<std::string, std::string>& O) {
   LevelScript Script;
   try {
     Script = ParseLevelScript(ReadTextFile(LevelsPath));
-  } catch (const ExException& E) {
+  } catch (const Exception& E) {
     throw ExException(Format("%s: %s", LevelsPath.c_str(), E.what()));
   }
-  const CheckReport Report =
-      CheckContent(ReadUnitsFile(Need(O, "units")), ReadWeaponsFile(Need(O, "weapons")), Script);
+  const CheckReport Report = CheckContent(ReadUnitRecords(Need(O, "units")),
+                                          ReadWeaponRecords(Need(O, "weapons")), Script);
   for (const StageSummary& S : Report.Stages) {
     std::string Bonuses;
     for (const std::string& B : S.Bonuses) Bonuses += " " + B;

@@ -1,13 +1,13 @@
-// Our own reading of the level script "Levels.dat": the game's tokenizer
-// rules, and a strict form of its grammar. The game's reader skips what it
-// does not know; this one refuses it, so that a typing error in the script
-// cannot pass unnoticed.
+// Our own reading of the level script "Levels.dat": the game's tokenizer,
+// and a strict form of its grammar. The game's reader skips what it does not
+// know; this one refuses it, so that a typing error in the script cannot pass
+// unnoticed.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "DataRecords.h"
+#include "core/ActionControl.h"
 
 namespace zendrik::gamedata {
 
@@ -24,7 +24,7 @@ struct ScriptUnit {
   int32_t LoopPos = 0;
   int32_t LoopCount = 0;
   bool Autolooped = false;
-  MovePath Movements;
+  std::vector<MoveCommand> Movements;
   std::string Bonus;
 };
 
@@ -47,7 +47,7 @@ struct LevelScript {
   std::vector<ScriptLevel> Levels;
 };
 
-// Throws ExException "<message> on line <n>" at the first fault.
+// Throws EParserError "<message> on line <n>" at the first fault.
 LevelScript ParseLevelScript(const std::string& Text);
 
 }  // namespace zendrik::gamedata

@@ -1,7 +1,9 @@
 #include "MovementSim.h"
 
-#include <cmath>
-
+#include "core/Enemy.h"
+#include "core/Shoot.h"
+#include "core/Stage.h"
+#include "core/Weapon.h"
 #include "support/Exceptions.h"
 
 namespace zendrik::gamedata {
@@ -14,6 +16,22 @@ int32_t RangeLength(const Program& P) {
   return P.LoopCount == 0 ? static_cast<int32_t>(P.Commands.size()) : P.LoopCount;
 }
 
+// A stage with the field the main window gives every stage, and one enemy
+// active in it.
+class Arena {
+ public:
+  Arena() {
+    stage_.FieldRect = {-200, -200, 900, 700};
+    stage_.AddUnit(enemy_);
+  }
+  TStage& Stage() { return stage_; }
+  TEnemy& Enemy() { return *enemy_; }
+
+ private:
+  TStage stage_;
+  TEnemy* enemy_ = new TEnemy(&stage_);  // the stage frees it
+};
+
 }  // namespace
 
 std::optional<std::string> ProgramFault(const Program& P) {
@@ -25,7 +43,7 @@ std::optional<std::string> ProgramFault(const Program& P) {
                   static_cast<long long>(Last), static_cast<long long>(Count),
                   static_cast<long long>(Count - 1));
   }
-  for (const MoveStep& C : P.Commands) {
+  for (const MoveCommand& C : P.Commands) {
     if (C.Duration < 0) return "has a command of negative duration";
   }
   if (P.Autolooped) {
@@ -36,74 +54,60 @@ std::optional<std::string> ProgramFault(const Program& P) {
   return std::nullopt;
 }
 
-MovementRunner::MovementRunner(Program P, double X, double Y, double SpeedX, double SpeedY)
-    : program_(std::move(P)), x_(X), y_(Y), speed_x_(SpeedX), speed_y_(SpeedY) {}
-
-bool MovementRunner::Apply(const MoveStep& Command, int Ticks) {
-  if (Command.Directions == 0) return false;
-  if (Command.Directions & kDown) y_ += Ticks * speed_y_;
-  if (Command.Directions & kUp) y_ -= Ticks * speed_y_;
-  if (Command.Directions & kLeft) x_ -= Ticks * speed_x_;
-  if (Command.Directions & kRight) x_ += Ticks * speed_x_;
-  return true;
-}
-
-bool MovementRunner::Step(int Ticks) {
-  for (;;) {
-    if (program_.Commands.empty()) return false;
-    const MoveStep& C = program_.Commands[cur_index_];
-    elapsed_ += Ticks;
-    if (elapsed_ <= C.Duration) return Apply(C, Ticks);
-    // The command is over; what is left of this frame goes to the next one.
-    const int32_t End = program_.LoopPos + RangeLength(program_) - 1;
-    if (cur_index_ == End) {
-      if (!program_.Autolooped) return false;
-      cur_index_ = program_.LoopPos;
-    } else {
-      ++cur_index_;
-    }
-    Ticks = elapsed_ - C.Duration;
-    elapsed_ = 0;
-  }
-}
-
-void MovementRunner::TimeLiveEnd() {
-  program_.LoopPos = static_cast<int32_t>(program_.Commands.size()) - 1;
-  cur_index_ = program_.LoopPos;
-  elapsed_ = 0;
-  program_.LoopCount = 1;
-}
-
-bool MovementRunner::Outside(const FieldRect& Field) const {
-  // Rounded to nearest, halves to even, as the game rounds positions.
-  const double RX = std::nearbyint(x_);
-  const double RY = std::nearbyint(y_);
-  return !(Field.Left <= RX && RX < Field.Right && Field.Top <= RY && RY < Field.Bottom);
+bool OutsideField(double X, double Y) {
+  Arena A;
+  TEnemy& Enemy = A.Enemy();
+  Enemy.SetSpeedY(0);
+  Enemy.ActionControl().SetPosition(X, Y);
+  // A step that moves it by nothing still puts it to the game's field test.
+  Enemy.ActionControl().Commands = {{1, TDirection::Down}};
+  Enemy.ActionControl().Step(1);
+  return Enemy.IsDead();
 }
 
 std::optional<int> TicksToLeaveField(const Program& P, double X, double Y, double SpeedX,
                                      double SpeedY, int32_t TimeLive, int Limit) {
-  MovementRunner Runner(P, X, Y, SpeedX, SpeedY);
-  const FieldRect Field;
+  Arena A;
+  TEnemy& Enemy = A.Enemy();
+  Enemy.SetSpeedX(SpeedX);
+  Enemy.SetSpeedY(SpeedY);
+  Enemy.TimeLive = TimeLive;
+  TActionControl& Control = Enemy.ActionControl();
+  Control.Commands = P.Commands;
+  Control.LoopPos = P.LoopPos;
+  Control.LoopCount = P.LoopCount;
+  Control.Autolooped = P.Autolooped;
+  Control.SetPosition(X, Y);
   for (int Tick = 1; Tick <= Limit; ++Tick) {
     // The stage's one-second tick counts the time of life down, and from
     // then on sends the enemy along its exit path again every second.
-    if (Tick % kTicksPerStageTick == 0) {
-      if (TimeLive > 0) --TimeLive;
-      if (TimeLive == 0) Runner.TimeLiveEnd();
-    }
-    if (Runner.Step(1) && Runner.Outside(Field)) return Tick;
+    if (Tick % kTicksPerStageTick == 0) A.Stage().Tick();
+    Control.Step(1);
+    if (Enemy.IsDead()) return Tick;
   }
   return std::nullopt;
 }
 
-std::optional<int> TicksToLeaveBand(const BarrelRecord& Barrel, double StartY, int Limit) {
-  const Program P{Barrel.Commands, 0, static_cast<int32_t>(Barrel.Commands.size()), true};
-  if (ProgramFault(P)) return std::nullopt;
-  MovementRunner Runner(P, 0, StartY, Barrel.ShotSpeedX, Barrel.ShotSpeedY);
+std::optional<int> TicksToLeaveBand(const TBarrelRecord& Barrel, int StartY, int Limit) {
+  Arena A;
+  TEnemy& Shooter = A.Enemy();
+  Shooter.SetY(StartY);
+  auto* Weapon = new TWeapon;
+  Shooter.Weapons().Add(Weapon);  // the list owns it
+  TBarrel& Muzzle = Weapon->AddBarrel();
+  Muzzle.Commands = Barrel.Commands;
+  Muzzle.ShotSpeedX = Barrel.ShotSpeedX;
+  Muzzle.ShotSpeedY = Barrel.ShotSpeedY;
+  TShoot* Shot = nullptr;
+  Weapon->OnShot = [&Shot](TWeapon*, TBarrel*, TShoot* Fired) { Shot = Fired; };
+  Muzzle.Fire();
+  TActionControl& Path = Shot->ActionControl();
+  if (ProgramFault({Path.Commands, Path.LoopPos, Path.LoopCount, Path.Autolooped})) {
+    return std::nullopt;
+  }
   for (int Tick = 1; Tick <= Limit; ++Tick) {
-    Runner.Step(1);
-    if (Runner.Y() < kBandTop || Runner.Y() > kBandBottom) return Tick;
+    Path.Step(1);
+    if (Path.Y() < kBandTop || Path.Y() > kBandBottom) return Tick;
   }
   return std::nullopt;
 }

@@ -1,9 +1,12 @@
 #include "TableSource.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -13,6 +16,8 @@
 namespace zendrik::gamedata {
 
 namespace {
+
+constexpr int kMaxFireProbability = 1000;  // per mille and frame
 
 struct Token {
   std::string Text;
@@ -123,26 +128,26 @@ class TokenReader {
   }
 
   // "{ 100 V < ; 20 ; }": each command is one duration and any directions.
-  MovePath Path() {
+  std::vector<MoveCommand> Path() {
     const int Start = Line();
     Expect("{");
-    MovePath Path;
+    std::vector<MoveCommand> Path;
     for (;;) {
       const Token& First = Next("a path command or \"}\"");
       if (First.Text == "}") break;
-      MoveStep Step;
+      MoveCommand Step;
       bool HasDuration = false;
       for (const Token* T = &First; T->Text != ";"; T = &Next("\";\"")) {
-        uint8_t Bit = 0;
-        if (T->Text == "V") Bit = kDown;
-        if (T->Text == "^") Bit = kUp;
-        if (T->Text == "<") Bit = kLeft;
-        if (T->Text == ">") Bit = kRight;
+        std::optional<TDirection> Direction;
+        if (T->Text == "V") Direction = TDirection::Down;
+        if (T->Text == "^") Direction = TDirection::Up;
+        if (T->Text == "<") Direction = TDirection::Left;
+        if (T->Text == ">") Direction = TDirection::Right;
         int32_t Value = 0;
-        if (Bit != 0) {
-          if (Step.Directions & Bit)
+        if (Direction) {
+          if (Step.Directions.Contains(*Direction))
             Fail(T->Line, Format("direction %s given twice", T->Text.c_str()));
-          Step.Directions |= Bit;
+          Step.Directions |= *Direction;
         } else if (TryStrToInt(T->Text, Value) && Value >= 0 && !HasDuration) {
           Step.Duration = Value;
           HasDuration = true;
@@ -156,8 +161,9 @@ class TokenReader {
       Path.push_back(Step);
     }
     if (Path.empty()) Fail(Start, "an empty path");
-    if (Path.size() > kMaxCommands) {
-      Fail(Start, Format("a path of %zu commands; at most %zu fit", Path.size(), kMaxCommands));
+    if (Path.size() > TBarrelRecord::MaxCommands) {
+      Fail(Start, Format("a path of %zu commands; at most %d fit", Path.size(),
+                         TBarrelRecord::MaxCommands));
     }
     return Path;
   }
@@ -195,9 +201,10 @@ void Require(const TokenReader& Reader, int Line, const std::string& Block, bool
   if (!Given) Reader.Fail(Line, Format("%s has no \"%s\"", Block.c_str(), Key));
 }
 
-BarrelRecord ReadBarrel(TokenReader& Reader, const std::string& Block, const ImageCatalog& Images) {
+TBarrelRecord ReadBarrel(TokenReader& Reader, const std::string& Block,
+                         const ImageCatalog& Images) {
   const int Line = Reader.Line();
-  BarrelRecord B;
+  TBarrelRecord B;
   bool HasShot = false, HasSound = false, HasSpeed = false, HasPath = false;
   ReadBlock(Reader, Block,
             {{"shot",
@@ -305,15 +312,15 @@ ImageCatalog ParseImageCatalog(const std::string& Text, const std::string& FileN
   return Catalog;
 }
 
-std::vector<WeaponRecord> ParseWeaponTable(const std::string& Text, const std::string& FileName,
-                                           const ImageCatalog& Images) {
+std::vector<TWeaponRecord> ParseWeaponTable(const std::string& Text, const std::string& FileName,
+                                            const ImageCatalog& Images) {
   TokenReader Reader(Text, FileName);
-  std::vector<WeaponRecord> Weapons;
+  std::vector<TWeaponRecord> Weapons;
   while (!Reader.AtEnd()) {
     const int Line = Reader.Line();
     Reader.Expect("weapon");
-    WeaponRecord W;
-    W.Name = Reader.Name("weapon name", kWeaponNameMax);
+    TWeaponRecord W;
+    W.Name = Reader.Name("weapon name", TWeaponRecord::MaxNameLength);
     const std::string Block = Format("weapon \"%s\"", W.Name.c_str());
     bool HasDamage = false, HasRate = false, HasMaxAmmo = false;
     W.Ammo = 1;
@@ -338,9 +345,9 @@ std::vector<WeaponRecord> ParseWeaponTable(const std::string& Text, const std::s
          {"ammo_per_shot", [&](int) { W.AmmoPerShot = Reader.Int("ammo_per_shot", 0, INT32_MAX); }},
          {"barrel",
           [&](int BarrelLine) {
-            if (W.Barrels.size() == kMaxBarrels) {
-              Reader.Fail(BarrelLine,
-                          Format("%s: more than %zu barrels", Block.c_str(), kMaxBarrels));
+            if (W.Barrels.size() == TWeaponRecord::MaxBarrels) {
+              Reader.Fail(BarrelLine, Format("%s: more than %d barrels", Block.c_str(),
+                                             TWeaponRecord::MaxBarrels));
             }
             W.Barrels.push_back(ReadBarrel(
                 Reader, Format("%s, barrel %zu", Block.c_str(), W.Barrels.size() + 1), Images));
@@ -360,92 +367,94 @@ std::vector<WeaponRecord> ParseWeaponTable(const std::string& Text, const std::s
   return Weapons;
 }
 
-std::vector<UnitRecord> ParseUnitTable(const std::string& Text, const std::string& FileName,
-                                       const ImageCatalog& Images,
-                                       const std::vector<WeaponRecord>& Weapons) {
+std::vector<TUnitRecord> ParseUnitTable(const std::string& Text, const std::string& FileName,
+                                        const ImageCatalog& Images,
+                                        const std::vector<TWeaponRecord>& Weapons) {
   TokenReader Reader(Text, FileName);
-  std::vector<UnitRecord> Units;
+  std::vector<TUnitRecord> Units;
   while (!Reader.AtEnd()) {
     const int Line = Reader.Line();
     Reader.Expect("unit");
-    UnitRecord U;
-    U.Name = Reader.Name("unit name", kUnitNameMax);
+    TUnitRecord U;
+    U.Name = Reader.Name("unit name", TUnitRecord::MaxNameLength);
     const std::string Block = Format("unit \"%s\"", U.Name.c_str());
     bool HasImage = false, HasExplosion = false, HasFlash = false, HasMaxHealth = false,
          HasHealth = false;
-    ReadBlock(Reader, Block,
-              {{"image",
-                [&](int) {
-                  U.ImageIndex = Reader.Image(Images, "units.dxg");
-                  HasImage = true;
-                }},
-               {"explosion",
-                [&](int) {
-                  U.ExplosionImageIndex = Reader.Image(Images, "explosions.dxg");
-                  HasExplosion = true;
-                }},
-               {"damage_flash",
-                [&](int) {
-                  U.DamageImageIndex = Reader.Image(Images, "damages.dxg");
-                  HasFlash = true;
-                }},
-               {"max_health",
-                [&](int) {
-                  U.MaxHealth = Reader.Int("max_health", 1, INT32_MAX);
-                  HasMaxHealth = true;
-                }},
-               {"health",
-                [&](int) {
-                  U.Health = Reader.Int("health", 1, INT32_MAX);
-                  HasHealth = true;
-                }},
-               {"scores", [&](int) { U.Scores = Reader.Int("scores", 0, INT32_MAX); }},
-               // Only the player keeps lives, and never more than three.
-               {"lives", [&](int) { U.Lives = Reader.Int("lives", 0, 3); }},
-               {"fire_probability",
-                [&](int) {
-                  U.FireProbability =
-                      static_cast<uint16_t>(Reader.Int("fire_probability", 0, kMaxFireProbability));
-                }},
-               {"extra", [&](int) { U.ExtraValue = Reader.Int("extra", INT32_MIN, INT32_MAX); }},
-               {"weapon",
-                [&](int WeaponLine) {
-                  if (U.Weapons.size() == kMaxWeapons) {
-                    Reader.Fail(WeaponLine,
-                                Format("%s: more than %zu weapons", Block.c_str(), kMaxWeapons));
-                  }
-                  WeaponSlot Slot;
-                  Slot.Name = Reader.Name("weapon name", kWeaponSlotNameMax);
-                  const WeaponRecord* Weapon = nullptr;
-                  for (const WeaponRecord& W : Weapons) {
-                    if (W.Name == Slot.Name) Weapon = &W;
-                  }
-                  if (Weapon == nullptr) {
-                    Reader.Fail(WeaponLine, Format("%s: no weapon \"%s\" in the weapon table",
-                                                   Block.c_str(), Slot.Name.c_str()));
-                  }
-                  while (!Reader.AtEnd() && Reader.Peek().Line == WeaponLine &&
-                         Reader.Peek().Text.find(',') != std::string::npos) {
-                    const Token& T = Reader.Next("a muzzle offset");
-                    const size_t Comma = T.Text.find(',');
-                    BarrelOffset Offset;
-                    if (!TryStrToInt(T.Text.substr(0, Comma), Offset.X) ||
-                        !TryStrToInt(T.Text.substr(Comma + 1), Offset.Y)) {
-                      Reader.Fail(T.Line,
-                                  Format("muzzle offset \"%s\" is not X,Y", T.Text.c_str()));
-                    }
-                    Slot.Offsets.push_back(Offset);
-                  }
-                  if (Slot.Offsets.size() != Weapon->Barrels.size()) {
-                    Reader.Fail(WeaponLine,
-                                Format("%s: weapon \"%s\" has %zu barrels but %zu muzzle offsets "
-                                       "are given",
-                                       Block.c_str(), Slot.Name.c_str(), Weapon->Barrels.size(),
-                                       Slot.Offsets.size()));
-                  }
-                  U.Weapons.push_back(std::move(Slot));
-                }}},
-              {"weapon"});
+    ReadBlock(
+        Reader, Block,
+        {{"image",
+          [&](int) {
+            U.ImageIndex = Reader.Image(Images, "units.dxg");
+            HasImage = true;
+          }},
+         {"explosion",
+          [&](int) {
+            U.ExplosionImageIndex = Reader.Image(Images, "explosions.dxg");
+            HasExplosion = true;
+          }},
+         {"damage_flash",
+          [&](int) {
+            U.DamageImageIndex = Reader.Image(Images, "damages.dxg");
+            HasFlash = true;
+          }},
+         {"max_health",
+          [&](int) {
+            U.MaxHealth = Reader.Int("max_health", 1, INT32_MAX);
+            HasMaxHealth = true;
+          }},
+         {"health",
+          [&](int) {
+            U.Health = Reader.Int("health", 1, INT32_MAX);
+            HasHealth = true;
+          }},
+         {"scores", [&](int) { U.Scores = Reader.Int("scores", 0, INT32_MAX); }},
+         // Only the player keeps lives, and never more than three.
+         {"lives", [&](int) { U.Lives = Reader.Int("lives", 0, 3); }},
+         {"fire_probability",
+          [&](int) {
+            U.FireProbability =
+                static_cast<uint16_t>(Reader.Int("fire_probability", 0, kMaxFireProbability));
+          }},
+         {"extra", [&](int) { U.ExtraValue = Reader.Int("extra", INT32_MIN, INT32_MAX); }},
+         {"weapon",
+          [&](int WeaponLine) {
+            if (U.Weapons.size() == TUnitRecord::MaxWeapons) {
+              Reader.Fail(WeaponLine, Format("%s: more than %d weapons", Block.c_str(),
+                                             TUnitRecord::MaxWeapons));
+            }
+            TUnitWeaponSlot Slot;
+            Slot.Name = Reader.Name("weapon name", TUnitWeaponSlot::MaxNameLength);
+            const TWeaponRecord* Weapon = nullptr;
+            for (const TWeaponRecord& W : Weapons) {
+              if (W.Name == Slot.Name) Weapon = &W;
+            }
+            if (Weapon == nullptr) {
+              Reader.Fail(WeaponLine, Format("%s: no weapon \"%s\" in the weapon table",
+                                             Block.c_str(), Slot.Name.c_str()));
+            }
+            std::vector<std::array<int32_t, 2>> Offsets;
+            while (!Reader.AtEnd() && Reader.Peek().Line == WeaponLine &&
+                   Reader.Peek().Text.find(',') != std::string::npos) {
+              const Token& T = Reader.Next("a muzzle offset");
+              const size_t Comma = T.Text.find(',');
+              std::array<int32_t, 2> Offset{};
+              if (!TryStrToInt(T.Text.substr(0, Comma), Offset[0]) ||
+                  !TryStrToInt(T.Text.substr(Comma + 1), Offset[1])) {
+                Reader.Fail(T.Line, Format("muzzle offset \"%s\" is not X,Y", T.Text.c_str()));
+              }
+              Offsets.push_back(Offset);
+            }
+            if (Offsets.size() != Weapon->Barrels.size()) {
+              Reader.Fail(
+                  WeaponLine,
+                  Format("%s: weapon \"%s\" has %zu barrels but %zu muzzle offsets "
+                         "are given",
+                         Block.c_str(), Slot.Name.c_str(), Weapon->Barrels.size(), Offsets.size()));
+            }
+            std::copy(Offsets.begin(), Offsets.end(), Slot.Offsets.begin());
+            U.Weapons.push_back(std::move(Slot));
+          }}},
+        {"weapon"});
     Require(Reader, Line, Block, HasImage, "image");
     Require(Reader, Line, Block, HasExplosion, "explosion");
     Require(Reader, Line, Block, HasFlash, "damage_flash");

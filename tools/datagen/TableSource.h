@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DataRecords.h"
+#include "core/GameRecords.h"
 
 namespace zendrik::gamedata {
 
@@ -32,14 +32,14 @@ struct ImageCatalog {
 
 ImageCatalog ParseImageCatalog(const std::string& Text, const std::string& FileName);
 
-std::vector<WeaponRecord> ParseWeaponTable(const std::string& Text, const std::string& FileName,
-                                           const ImageCatalog& Images);
+std::vector<TWeaponRecord> ParseWeaponTable(const std::string& Text, const std::string& FileName,
+                                            const ImageCatalog& Images);
 
 // Units refer to weapons by name; each must exist in Weapons, and a unit gives
 // one muzzle offset per barrel of the weapon.
-std::vector<UnitRecord> ParseUnitTable(const std::string& Text, const std::string& FileName,
-                                       const ImageCatalog& Images,
-                                       const std::vector<WeaponRecord>& Weapons);
+std::vector<TUnitRecord> ParseUnitTable(const std::string& Text, const std::string& FileName,
+                                        const ImageCatalog& Images,
+                                        const std::vector<TWeaponRecord>& Weapons);
 
 // Reads a whole text file; EFOpenError when it cannot.
 std::string ReadTextFile(const std::string& Path);

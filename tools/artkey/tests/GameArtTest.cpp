@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "DataRecords.h"
 #include "TableSource.h"
+#include "core/GameRecords.h"
 #include "platform/ImageList.h"
 
 namespace zendrik {
@@ -327,21 +327,21 @@ TEST(GameArt, UnitAndEffectListsFollowThePictureCatalogue) {
 
 TEST(GameArt, EveryPictureTheRecordsNameExists) {
   const fs::path Files(ZENDRIK_GAME_FILES_DIR);
-  const auto Units = gamedata::ReadUnitsFile((Files / "Units.dat").string());
-  const auto Weapons = gamedata::ReadWeaponsFile((Files / "Weapons.dat").string());
+  const auto Units = ReadUnitRecords((Files / "Units.dat").string());
+  const auto Weapons = ReadWeaponRecords((Files / "Weapons.dat").string());
   ASSERT_FALSE(Units.empty());
   ASSERT_FALSE(Weapons.empty());
   const auto Names = [](const TDXImageList& List, int Index) {
     return Index >= 0 && Index < List.Count();
   };
-  for (const gamedata::UnitRecord& Unit : Units) {
+  for (const TUnitRecord& Unit : Units) {
     SCOPED_TRACE(Unit.Name);
     EXPECT_TRUE(Names(Loaded("units"), Unit.ImageIndex)) << Unit.ImageIndex;
     EXPECT_TRUE(Names(Loaded("explosions"), Unit.ExplosionImageIndex)) << Unit.ExplosionImageIndex;
     EXPECT_TRUE(Names(Loaded("damages"), Unit.DamageImageIndex)) << Unit.DamageImageIndex;
   }
-  for (const gamedata::WeaponRecord& Weapon : Weapons) {
-    for (const gamedata::BarrelRecord& Barrel : Weapon.Barrels) {
+  for (const TWeaponRecord& Weapon : Weapons) {
+    for (const TBarrelRecord& Barrel : Weapon.Barrels) {
       EXPECT_TRUE(Names(Loaded("shoots"), Barrel.ShotImageIndex))
           << Weapon.Name << " " << Barrel.ShotImageIndex;
     }

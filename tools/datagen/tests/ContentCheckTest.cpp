@@ -10,6 +10,7 @@
 #include "ContentCheck.h"
 #include "LevelSource.h"
 #include "TableSource.h"
+#include "core/GameRecords.h"
 #include "support/Exceptions.h"
 
 namespace zendrik::gamedata {
@@ -30,8 +31,8 @@ const Sources& RealSources() {
 
 // Compiled as the build compiles them, and read back from the record bytes.
 struct Compiled {
-  std::vector<UnitRecord> Units;
-  std::vector<WeaponRecord> Weapons;
+  std::vector<TUnitRecord> Units;
+  std::vector<TWeaponRecord> Weapons;
   LevelScript Script;
   CheckReport Report;
 };
@@ -39,19 +40,21 @@ struct Compiled {
 Compiled Compile(const Sources& S) {
   Compiled C;
   const ImageCatalog Images = ParseImageCatalog(S.Images, "images.tbl");
-  const std::vector<WeaponRecord> Weapons = ParseWeaponTable(S.Weapons, "weapons.tbl", Images);
-  for (const WeaponRecord& W : Weapons) C.Weapons.push_back(DecodeWeapon(EncodeWeapon(W).data()));
-  for (const UnitRecord& U : ParseUnitTable(S.Units, "units.tbl", Images, Weapons)) {
-    C.Units.push_back(DecodeUnit(EncodeUnit(U).data()));
+  const std::vector<TWeaponRecord> Weapons = ParseWeaponTable(S.Weapons, "weapons.tbl", Images);
+  for (const TWeaponRecord& W : Weapons) {
+    C.Weapons.push_back(DecodeWeaponRecord(EncodeWeaponRecord(W), TFieldBounds::Refuse));
+  }
+  for (const TUnitRecord& U : ParseUnitTable(S.Units, "units.tbl", Images, Weapons)) {
+    C.Units.push_back(DecodeUnitRecord(EncodeUnitRecord(U), TFieldBounds::Refuse));
   }
   C.Script = ParseLevelScript(ExpandLevelSource(S.Levels, "levels.txt"));
   C.Report = CheckContent(C.Units, C.Weapons, C.Script);
   return C;
 }
 
-const UnitRecord& Kind(const Compiled& C, const std::string& Name) {
+const TUnitRecord& Kind(const Compiled& C, const std::string& Name) {
   return *std::find_if(C.Units.begin(), C.Units.end(),
-                       [&](const UnitRecord& U) { return U.Name == Name; });
+                       [&](const TUnitRecord& U) { return U.Name == Name; });
 }
 
 TEST(RealContent, PassesEveryCheck) {
@@ -88,13 +91,13 @@ TEST(RealContent, HasTheLevelsAndKindsThePlayNeeds) {
     EXPECT_TRUE(EnemyKinds.contains(Needed)) << Needed;
   }
   // The player: main gun, rockets with limited rounds, two upgrades.
-  const UnitRecord& Player = Kind(C, "Player");
+  const TUnitRecord& Player = Kind(C, "Player");
   ASSERT_EQ(Player.Weapons.size(), 4u);
   EXPECT_EQ(Player.Weapons[0].Name, "player_weapon");
   EXPECT_EQ(Player.ImageIndex, 0);
-  const WeaponRecord& Rockets =
+  const TWeaponRecord& Rockets =
       *std::find_if(C.Weapons.begin(), C.Weapons.end(),
-                    [&](const WeaponRecord& W) { return W.Name == Player.Weapons[1].Name; });
+                    [&](const TWeaponRecord& W) { return W.Name == Player.Weapons[1].Name; });
   EXPECT_GT(Rockets.AmmoPerShot, 0);
   EXPECT_GT(Rockets.MaxAmmo, Rockets.Ammo);
 }

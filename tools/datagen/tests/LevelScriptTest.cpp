@@ -2,10 +2,13 @@
 
 #include "LevelScript.h"
 #include "LevelSource.h"
+#include "core/Parser.h"
 #include "support/Exceptions.h"
 
 namespace zendrik::gamedata {
 namespace {
+
+using enum TDirection;
 
 // The example file of the level format, as the game accepts it.
 const char* const kExample = R"(levels_count = 2
@@ -53,8 +56,8 @@ TEST(LevelScript, ReadsTheExampleFile) {
   EXPECT_EQ(F1.SpeedY, 1.5);
   EXPECT_EQ(F1.TimeToEnabled, 2);
   EXPECT_EQ(F1.TimeLive, 30);
-  EXPECT_EQ(F1.Movements,
-            (MovePath{{300, kDown}, {100, kDown | kLeft}, {100, kDown | kRight}, {400, kUp}}));
+  EXPECT_EQ(F1.Movements, (std::vector<MoveCommand>{
+                              {300, Down}, {100, Down | Left}, {100, Down | Right}, {400, Up}}));
   EXPECT_EQ(F1.LoopPos, 1);
   EXPECT_EQ(F1.LoopCount, 2);
   EXPECT_TRUE(F1.Autolooped);
@@ -80,7 +83,7 @@ TEST(LevelScript, TokensFollowTheGameRules) {
   EXPECT_EQ(U.SpeedX, 12.5);
   EXPECT_EQ(U.SpeedY, 3);
   EXPECT_TRUE(U.Autolooped);
-  EXPECT_EQ(U.Movements, (MovePath{{20, kDown | kLeft}, {0, 0}}));
+  EXPECT_EQ(U.Movements, (std::vector<MoveCommand>{{20, Down | Left}, {0, {}}}));
   // A NUL ends the text.
   EXPECT_EQ(ParseLevelScript(std::string("levels_count = 0\n\0garbage", 25)).LevelsCount, 0);
 }
@@ -100,7 +103,7 @@ TEST_P(BadScriptTest, FailsWithTheLine) {
   try {
     ParseLevelScript(GetParam().Text);
     FAIL() << "accepted";
-  } catch (const ExException& E) {
+  } catch (const EParserError& E) {
     EXPECT_NE(std::string(E.what()).find(GetParam().Message), std::string::npos) << E.what();
   }
 }

@@ -1,3 +1,5 @@
+// The checker runs programs on the game's own movement code; the rules of
+// that code are tested with it in the core tests.
 #include <gtest/gtest.h>
 
 #include "MovementSim.h"
@@ -5,38 +7,10 @@
 namespace zendrik::gamedata {
 namespace {
 
-TEST(MovementSim, LeftoverTicksOfAFrameGoToTheNextCommand) {
-  // 10 ticks right, then down; a frame of 4 ticks from tick 8 ends the first
-  // command without applying its last 2 ticks and gives 2 to the next.
-  MovementRunner R({{{10, kRight}, {10, kDown}}, 0, 0, false}, 0, 0, 1, 1);
-  R.Step(8);
-  EXPECT_EQ(R.X(), 8);
-  R.Step(4);
-  EXPECT_EQ(R.X(), 8);
-  EXPECT_EQ(R.Y(), 2);
-}
-
-TEST(MovementSim, ZeroDurationIsSkippedAndFullDurationStillApplies) {
-  MovementRunner R({{{0, kUp}, {3, kDown}, {5, kLeft}}, 0, 0, false}, 0, 0, 1, 1);
-  R.Step(3);  // all three ticks go to the second command, which lasts exactly 3
-  EXPECT_EQ(R.Y(), 3);
-  EXPECT_EQ(R.X(), 0);
-}
-
-TEST(MovementSim, ProgramStopsAtTheEndOfItsRangeUnlessAutolooped) {
-  MovementRunner Once({{{2, kDown}}, 0, 0, false}, 0, 0, 1, 1);
-  EXPECT_TRUE(Once.Step(2));
-  EXPECT_FALSE(Once.Step(1));
-  EXPECT_FALSE(Once.Step(5));
-  EXPECT_EQ(Once.Y(), 2);
-
-  MovementRunner Looped({{{2, kDown}, {1, kUp}}, 0, 0, true}, 0, 0, 1, 1);
-  for (int I = 0; I < 6; ++I) Looped.Step(1);
-  EXPECT_EQ(Looped.Y(), 2);  // two rounds of down 2, up 1
-}
+using enum TDirection;
 
 TEST(MovementSim, TimeLiveEndRunsTheLastCommand) {
-  const Program Hover{{{10, kDown}, {10, kLeft}, {10, kRight}, {1000, kUp}}, 1, 2, true};
+  const Program Hover{{{10, Down}, {10, Left}, {10, Right}, {1000, Up}}, 1, 2, true};
   EXPECT_FALSE(TicksToLeaveField(Hover, 0, 0, 1, 1, -1, 10000));
   // Down 10, sway; at the third stage tick up from y 10, one pixel a tick
   // from that tick on, until y -201 is outside.
@@ -48,7 +22,6 @@ TEST(MovementSim, TimeLiveEndRunsTheLastCommand) {
 }
 
 TEST(MovementSim, FieldEdgeUsesRoundedPosition) {
-  const FieldRect Field;
   struct Case {
     double X, Y;
     bool Outside;
@@ -56,27 +29,27 @@ TEST(MovementSim, FieldEdgeUsesRoundedPosition) {
   for (const Case C :
        {Case{899.4, 0, false}, Case{899.5, 0, true}, Case{898.5, 0, false}, Case{-200, -200, false},
         Case{-200.6, 0, true}, Case{0, 699.5, true}, Case{0, 698.5, false}}) {
-    EXPECT_EQ(MovementRunner({}, C.X, C.Y, 0, 0).Outside(Field), C.Outside) << C.X << "," << C.Y;
+    EXPECT_EQ(OutsideField(C.X, C.Y), C.Outside) << C.X << "," << C.Y;
   }
 }
 
 TEST(MovementSim, ProgramFaults) {
-  EXPECT_FALSE(ProgramFault({{{1, kDown}, {1, kUp}, {1, kLeft}}, 1, 2, true}));
+  EXPECT_FALSE(ProgramFault({{{1, Down}, {1, Up}, {1, Left}}, 1, 2, true}));
   EXPECT_TRUE(ProgramFault({{}, 0, 0, false}));
   // loop_pos 1 with loop_count 0 repeats 1..3 of a program of 3.
-  EXPECT_TRUE(ProgramFault({{{1, kDown}, {1, kUp}, {1, kLeft}}, 1, 0, true}));
-  EXPECT_TRUE(ProgramFault({{{1, kDown}, {1, kUp}}, -1, 1, true}));
-  EXPECT_TRUE(ProgramFault({{{1, kDown}, {0, kUp}, {0, kLeft}}, 1, 2, true}));
-  EXPECT_FALSE(ProgramFault({{{1, kDown}, {0, kUp}, {0, kLeft}}, 1, 2, false}));
+  EXPECT_TRUE(ProgramFault({{{1, Down}, {1, Up}, {1, Left}}, 1, 0, true}));
+  EXPECT_TRUE(ProgramFault({{{1, Down}, {1, Up}}, -1, 1, true}));
+  EXPECT_TRUE(ProgramFault({{{1, Down}, {0, Up}, {0, Left}}, 1, 2, true}));
+  EXPECT_FALSE(ProgramFault({{{1, Down}, {0, Up}, {0, Left}}, 1, 2, false}));
 }
 
 TEST(MovementSim, ShotsLeaveTheBandOnlyWhenTheirPathDrifts) {
-  BarrelRecord Down{0, 0, 0, 0, 4, {{100, kDown}}};
-  EXPECT_EQ(TicksToLeaveBand(Down, 0, 1000), 201);
-  EXPECT_EQ(TicksToLeaveBand(Down, 800, 1000), 1);
-  BarrelRecord Sideways{0, 0, 0, 3, 0, {{100, kRight}}};
+  const TBarrelRecord Falling{0, 0, 0, 0, 4, {{100, Down}}};
+  EXPECT_EQ(TicksToLeaveBand(Falling, 0, 1000), 201);
+  EXPECT_EQ(TicksToLeaveBand(Falling, 800, 1000), 1);
+  const TBarrelRecord Sideways{0, 0, 0, 3, 0, {{100, Right}}};
   EXPECT_FALSE(TicksToLeaveBand(Sideways, 400, 10000));
-  BarrelRecord Circle{0, 0, 0, 1, 1, {{10, kDown}, {10, kRight}, {10, kUp}, {10, kLeft}}};
+  const TBarrelRecord Circle{0, 0, 0, 1, 1, {{10, Down}, {10, Right}, {10, Up}, {10, Left}}};
   EXPECT_FALSE(TicksToLeaveBand(Circle, 400, 10000));
 }
 

@@ -1,24 +1,27 @@
-// The byte layout of Units.dat and Weapons.dat records, checked at the
-// offsets the game's loader reads, written here as plain numbers.
+// The byte layout of Units.dat and Weapons.dat records as the game's record
+// code writes them for the build, checked at the offsets the game's loader
+// reads, written here as plain numbers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include "DataRecords.h"
+#include "core/GameRecords.h"
 #include "support/Exceptions.h"
 
 namespace zendrik::gamedata {
 namespace {
 
-int32_t I32At(const std::vector<uint8_t>& R, size_t At) {
+int32_t I32At(std::span<const uint8_t> R, size_t At) {
   return static_cast<int32_t>(R[At] | (R[At + 1] << 8) | (R[At + 2] << 16) |
                               (static_cast<uint32_t>(R[At + 3]) << 24));
 }
 
-double DoubleAt(const std::vector<uint8_t>& R, size_t At) {
+double DoubleAt(std::span<const uint8_t> R, size_t At) {
   uint64_t Bits = 0;
   for (int I = 7; I >= 0; --I) Bits = (Bits << 8) | R[At + I];
   double D;
@@ -26,12 +29,14 @@ double DoubleAt(const std::vector<uint8_t>& R, size_t At) {
   return D;
 }
 
-std::string StringAt(const std::vector<uint8_t>& R, size_t At) {
+std::string StringAt(std::span<const uint8_t> R, size_t At) {
   return std::string(reinterpret_cast<const char*>(&R[At + 1]), R[At]);
 }
 
-UnitRecord SampleUnit() {
-  UnitRecord U;
+using enum TDirection;
+
+TUnitRecord SampleUnit() {
+  TUnitRecord U;
   U.Name = "heavy_bomber";
   U.ImageIndex = 5;
   U.ExplosionImageIndex = 2;
@@ -42,27 +47,27 @@ UnitRecord SampleUnit() {
   U.Scores = 500;
   U.Lives = 0;
   U.FireProbability = 1000;
-  U.Weapons = {{"cannon", {{37, 56}}}, {"spread5", {{1, 2}, {3, 4}, {-5, -6}}}};
+  U.Weapons = {{"cannon", {{{37, 56}}}}, {"spread5", {{{1, 2}, {3, 4}, {-5, -6}}}}};
   return U;
 }
 
-WeaponRecord SampleWeapon() {
-  WeaponRecord W;
+TWeaponRecord SampleWeapon() {
+  TWeaponRecord W;
   W.Name = "player_rockets";
   W.AmmoPerShot = 1;
   W.Ammo = 10;
   W.Damage = 40;
   W.MaxAmmo = 50;
   W.Rate = 65535;
-  BarrelRecord Straight{1, 3, 1, 0, -6, {{100, kUp}}};
-  BarrelRecord Spiral{7,   0,     5,
-                      2.5, -0.75, {{14, kDown}, {12, kDown | kRight}, {0, 0}, {8, kLeft | kUp}}};
+  TBarrelRecord Straight{1, 3, 1, 0, -6, {{100, Up}}};
+  TBarrelRecord Spiral{7,   0,     5,
+                       2.5, -0.75, {{14, Down}, {12, Down | Right}, {0, {}}, {8, Left | Up}}};
   W.Barrels = {Straight, Spiral};
   return W;
 }
 
 TEST(RecordLayout, UnitFieldsSitAtTheirOffsets) {
-  const std::vector<uint8_t> R = EncodeUnit(SampleUnit());
+  const auto R = EncodeUnitRecord(SampleUnit());
   ASSERT_EQ(R.size(), 6840u);
   for (size_t I = 0; I < 21; ++I) EXPECT_EQ(R[I], 0) << I;
   EXPECT_EQ(StringAt(R, 21), "heavy_bomber");
@@ -91,7 +96,7 @@ TEST(RecordLayout, UnitFieldsSitAtTheirOffsets) {
 }
 
 TEST(RecordLayout, WeaponFieldsAndBarrelsSitAtTheirOffsets) {
-  const std::vector<uint8_t> R = EncodeWeapon(SampleWeapon());
+  const auto R = EncodeWeaponRecord(SampleWeapon());
   ASSERT_EQ(R.size(), 4848u);
   EXPECT_EQ(I32At(R, 0), 0);
   EXPECT_EQ(StringAt(R, 4), "player_rockets");
@@ -129,40 +134,38 @@ TEST(RecordLayout, WeaponFieldsAndBarrelsSitAtTheirOffsets) {
 }
 
 TEST(RecordLayout, RecordsReadBackAsWritten) {
-  EXPECT_EQ(DecodeWeapon(EncodeWeapon(SampleWeapon()).data()), SampleWeapon());
-  UnitRecord Expected = SampleUnit();
-  for (WeaponSlot& Slot : Expected.Weapons) Slot.Offsets.resize(40);
-  EXPECT_EQ(DecodeUnit(EncodeUnit(SampleUnit()).data()), Expected);
+  EXPECT_EQ(DecodeWeaponRecord(EncodeWeaponRecord(SampleWeapon())), SampleWeapon());
+  EXPECT_EQ(DecodeUnitRecord(EncodeUnitRecord(SampleUnit())), SampleUnit());
 }
 
 TEST(RecordLayout, EncodingRefusesWhatTheFieldsCannotHold) {
-  UnitRecord U = SampleUnit();
+  // A slot holds the offsets of all 40 barrel places by its type.
+  TUnitRecord U = SampleUnit();
   U.Name = std::string(19, 'u');
-  EXPECT_THROW(EncodeUnit(U), ExException);
+  EXPECT_THROW(EncodeUnitRecord(U), ExException);
   U = SampleUnit();
   U.Weapons[0].Name = std::string(17, 'w');
-  EXPECT_THROW(EncodeUnit(U), ExException);
+  EXPECT_THROW(EncodeUnitRecord(U), ExException);
   U = SampleUnit();
   U.Weapons.resize(21);
-  EXPECT_THROW(EncodeUnit(U), ExException);
-  U = SampleUnit();
-  U.Weapons[0].Offsets.resize(41);
-  EXPECT_THROW(EncodeUnit(U), ExException);
+  EXPECT_THROW(EncodeUnitRecord(U), ExException);
 
-  WeaponRecord W = SampleWeapon();
+  TWeaponRecord W = SampleWeapon();
   W.Name = std::string(20, 'w');
-  EXPECT_THROW(EncodeWeapon(W), ExException);
+  EXPECT_THROW(EncodeWeaponRecord(W), ExException);
   W = SampleWeapon();
   W.Barrels.resize(41);
-  EXPECT_THROW(EncodeWeapon(W), ExException);
+  EXPECT_THROW(EncodeWeaponRecord(W), ExException);
   W = SampleWeapon();
   W.Barrels[0].Commands.resize(11);
-  EXPECT_THROW(EncodeWeapon(W), ExException);
+  EXPECT_THROW(EncodeWeaponRecord(W), ExException);
   // The largest that fit.
   U = SampleUnit();
   U.Name = std::string(18, 'u');
-  U.Weapons.assign(20, {std::string(16, 'w'), std::vector<BarrelOffset>(40, {9, 9})});
-  EXPECT_EQ(EncodeUnit(U).size(), 6840u);
+  TUnitWeaponSlot Full{std::string(16, 'w')};
+  Full.Offsets.fill({9, 9});
+  U.Weapons.assign(20, Full);
+  EXPECT_EQ(DecodeUnitRecord(EncodeUnitRecord(U)), U);
 }
 
 TEST(RecordLayout, DecodingBoundsCountsAndLengthsByTheirFields) {
@@ -170,17 +173,17 @@ TEST(RecordLayout, DecodingBoundsCountsAndLengthsByTheirFields) {
     size_t Offset;
     uint8_t Value;
   };
-  const std::vector<uint8_t> Unit = EncodeUnit(SampleUnit());
+  const auto Unit = EncodeUnitRecord(SampleUnit());
   for (const Case C : {Case{21, 19}, Case{96, 21}, Case{100, 17}}) {
-    std::vector<uint8_t> Bad = Unit;
+    auto Bad = Unit;
     Bad[C.Offset] = C.Value;
-    EXPECT_THROW(DecodeUnit(Bad.data()), ExException) << C.Offset;
+    EXPECT_THROW(DecodeUnitRecord(Bad, TFieldBounds::Refuse), ExException) << C.Offset;
   }
-  const std::vector<uint8_t> Weapon = EncodeWeapon(SampleWeapon());
+  const auto Weapon = EncodeWeaponRecord(SampleWeapon());
   for (const Case C : {Case{4, 20}, Case{44, 41}, Case{48 + 32, 11}}) {
-    std::vector<uint8_t> Bad = Weapon;
+    auto Bad = Weapon;
     Bad[C.Offset] = C.Value;
-    EXPECT_THROW(DecodeWeapon(Bad.data()), ExException) << C.Offset;
+    EXPECT_THROW(DecodeWeaponRecord(Bad, TFieldBounds::Refuse), ExException) << C.Offset;
   }
 }
 
@@ -196,26 +199,26 @@ class RecordFileTest : public ::testing::Test {
 };
 
 TEST_F(RecordFileTest, FilesAreWholeRecordsInOrder) {
-  UnitRecord Second = SampleUnit();
+  TUnitRecord Second = SampleUnit();
   Second.Name = "second";
   Second.Weapons.clear();
   WriteUnitsFile(path_, {SampleUnit(), Second});
   EXPECT_EQ(std::filesystem::file_size(path_), 2 * 6840u);
-  const std::vector<UnitRecord> Units = ReadUnitsFile(path_);
+  const std::vector<TUnitRecord> Units = ReadUnitRecords(path_);
   ASSERT_EQ(Units.size(), 2u);
   EXPECT_EQ(Units[1], Second);
 
   WriteWeaponsFile(path_, {SampleWeapon(), SampleWeapon(), SampleWeapon()});
   EXPECT_EQ(std::filesystem::file_size(path_), 3 * 4848u);
-  EXPECT_EQ(ReadWeaponsFile(path_).size(), 3u);
+  EXPECT_EQ(ReadWeaponRecords(path_).size(), 3u);
 }
 
 TEST_F(RecordFileTest, FileThatIsNotWholeRecordsIsRefused) {
   for (size_t Size : {size_t{0}, size_t{4848}, size_t{6841}}) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << std::string(Size, '\0');
-    EXPECT_THROW(ReadUnitsFile(path_), EReadError) << Size;
+    EXPECT_THROW(ReadUnitRecords(path_), EReadError) << Size;
   }
-  EXPECT_THROW(ReadWeaponsFile(path_ + ".absent"), EFOpenError);
+  EXPECT_THROW(ReadWeaponRecords(path_ + ".absent"), EFOpenError);
 }
 
 }  // namespace

@@ -53,9 +53,9 @@ class TableSourceTest : public ::testing::Test {
 };
 
 TEST_F(TableSourceTest, TablesCompileIntoRecords) {
-  const std::vector<WeaponRecord> Weapons = ParseWeaponTable(kWeapons, "weapons.tbl", Images);
+  const std::vector<TWeaponRecord> Weapons = ParseWeaponTable(kWeapons, "weapons.tbl", Images);
   ASSERT_EQ(Weapons.size(), 2u);
-  const WeaponRecord& Blaster = Weapons[0];
+  const TWeaponRecord& Blaster = Weapons[0];
   EXPECT_EQ(Blaster.Name, "blaster");
   EXPECT_EQ(Blaster.Damage, 6);
   EXPECT_EQ(Blaster.Rate, 30);
@@ -63,22 +63,25 @@ TEST_F(TableSourceTest, TablesCompileIntoRecords) {
   EXPECT_EQ(Blaster.MaxAmmo, 1);
   EXPECT_EQ(Blaster.AmmoPerShot, 0);
   ASSERT_EQ(Blaster.Barrels.size(), 1u);
-  const BarrelRecord& B = Blaster.Barrels[0];
+  const TBarrelRecord& B = Blaster.Barrels[0];
   EXPECT_EQ(B.ShotImageIndex, 1);
   EXPECT_EQ(B.SoundIndex, 2);
   EXPECT_EQ(B.ShotSpeedX, 0.5);
   EXPECT_EQ(B.ShotSpeedY, 4);
-  EXPECT_EQ(B.Commands, (MovePath{{100, kDown}, {20, 0}, {30, kUp | kLeft | kRight}}));
+  EXPECT_EQ(B.Commands, (std::vector<MoveCommand>{
+                            {100, TDirection::Down},
+                            {20, {}},
+                            {30, TDirection::Up | TDirection::Left | TDirection::Right}}));
   EXPECT_EQ(Weapons[1].MaxAmmo, 10);
   EXPECT_EQ(Weapons[1].Barrels[0].ShotTag, 3);
   EXPECT_EQ(Weapons[1].Barrels[1].SoundIndex, 1);
 
-  const std::vector<UnitRecord> Units = ParseUnitTable(kUnits, "units.tbl", Images, Weapons);
+  const std::vector<TUnitRecord> Units = ParseUnitTable(kUnits, "units.tbl", Images, Weapons);
   ASSERT_EQ(Units.size(), 2u);
   EXPECT_EQ(Units[0].Health, 100);
   EXPECT_EQ(Units[0].Lives, 3);
-  EXPECT_EQ(Units[0].Weapons[0].Offsets, (std::vector<BarrelOffset>{{6, 8}, {44, 8}}));
-  const UnitRecord& F = Units[1];
+  EXPECT_EQ(Units[0].Weapons[0].Offsets, (decltype(TUnitWeaponSlot::Offsets){{{6, 8}, {44, 8}}}));
+  const TUnitRecord& F = Units[1];
   EXPECT_EQ(F.ImageIndex, 1);
   EXPECT_EQ(F.ExplosionImageIndex, 0);
   EXPECT_EQ(F.DamageImageIndex, 0);
@@ -105,7 +108,7 @@ class BadTableTest : public TableSourceTest, public ::testing::WithParamInterfac
 TEST_P(BadTableTest, FailsWithFileAndLine) {
   const BadTable& T = GetParam();
   try {
-    const std::vector<WeaponRecord> Weapons =
+    const std::vector<TWeaponRecord> Weapons =
         ParseWeaponTable(*T.Weapons ? T.Weapons : kWeapons, "weapons.tbl", Images);
     ParseUnitTable(*T.Units ? T.Units : kUnits, "units.tbl", Images, Weapons);
     FAIL() << "accepted";
