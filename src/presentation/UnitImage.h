@@ -20,7 +20,6 @@
 
 namespace zendrik {
 
-class TCustomUnit;
 class TShoot;
 
 // An object used as a class it does not belong to.
@@ -102,8 +101,12 @@ class TMobileUnit : public TNotifyingImage {
   void Advance(int Elapsed) override;
 };
 
+// Each image is born with the settings it is shown with: the list of its
+// pictures and its depth, and for the ships their collision test.
+
 class TShootImage : public TMobileUnit {
  public:
+  // Shots' pictures, Z 2.
   explicit TShootImage(TSprite* Parent);
   const char* ClassName() const override { return "TShootImage"; }
 
@@ -112,6 +115,7 @@ class TShootImage : public TMobileUnit {
 
 class TBonusImage : public TMobileUnit {
  public:
+  // Carriers' pictures, Z 4.
   explicit TBonusImage(TSprite* Parent);
   const char* ClassName() const override { return "TBonusImage"; }
 };
@@ -125,7 +129,7 @@ class TUnitImage : public TNotifyingImage {
 
 class TPlayerImage : public TUnitImage {
  public:
-  // The ship's two steering frames from pattern 4 on, looping.
+  // Ships' pictures, Z 2; the two steering frames from pattern 4 on, looping.
   explicit TPlayerImage(TSprite* Parent);
   const char* ClassName() const override { return "TPlayerImage"; }
 
@@ -141,6 +145,7 @@ class TPlayerImage : public TUnitImage {
 
 class TEnemyImage : public TUnitImage {
  public:
+  // Ships' pictures, Z 2, pixel-exact.
   explicit TEnemyImage(TSprite* Parent);
   const char* ClassName() const override { return "TEnemyImage"; }
 

@@ -39,6 +39,13 @@ class ImagesIntegrationTest : public ::testing::Test {
     Control.Bounds = {0, 0, 800, 600};
     Control.Input = &Input;
   }
+  // The end of a game: the tree is emptied, then the player and the stage go.
+  ~ImagesIntegrationTest() override {
+    Sprites.FreeDead();
+    Root().Clear();
+    Player.reset();
+    Stage.reset();
+  }
 
   // What the main window does with each unit that becomes active.
   void UnitAdded(TUnit* Unit) {
@@ -114,7 +121,7 @@ class ImagesIntegrationTest : public ::testing::Test {
   std::unique_ptr<TPlayer> Player = MakePlayer(*Stage, 280, 450);
   THeldInput Input;
   TZKPlayerControl Control{Player.get()};
-  TDXSpriteEngine Sprites;  // emptied first, as at the end of a game
+  TDXSpriteEngine Sprites;
   int UnitsFreed = 0, FreedInPass = 0, FramesWithDeathsDeferred = 0;
   int Explosions = 0, PlayerFlashes = 0;
 };
