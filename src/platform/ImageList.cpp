@@ -123,21 +123,12 @@ TDXImageList::TDXImageList(TDXDraw* DXDraw) { SetDXDraw(DXDraw); }
 
 TDXImageList::~TDXImageList() { SetDXDraw(nullptr); }
 
-void TDXImageList::SetDXDraw(TDXDraw* Value) {
-  if (Value == dxDraw_) return;
-  if (dxDraw_) dxDraw_->UnRegisterNotifyEvent(this);
-  dxDraw_ = Value;
-  if (dxDraw_) {
-    dxDraw_->RegisterNotifyEvent(
-        this, [this](TDXDraw* Sender, TDXDrawNotifyType Type) { Notification(Sender, Type); });
-  }
-}
+void TDXImageList::SetDXDraw(TDXDraw* Value) { dxDraw_.Bind(Value); }
 
-void TDXImageList::Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType) {
+void TDXImageList::Notification(TDXDraw*, TDXDrawNotifyType NotifyType) {
   switch (NotifyType) {
     case TDXDrawNotifyType::dxntDestroying:
-      Sender->UnRegisterNotifyEvent(this);
-      dxDraw_ = nullptr;
+      dxDraw_.Bind(nullptr);
       for (auto& Item : items_) Item->Finalize();
       break;
     case TDXDrawNotifyType::dxntInitialize:

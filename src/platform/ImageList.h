@@ -8,6 +8,7 @@
 
 #include "platform/DXDraw.h"
 #include "platform/NameIndex.h"
+#include "platform/NotifyBinding.h"
 #include "platform/Surface.h"
 #include "support/Exceptions.h"
 #include "support/Object.h"
@@ -83,7 +84,7 @@ class TDXImageList : public TObject {
   const char* ClassName() const override { return "TDXImageList"; }
 
   // The display the items are prepared for; they follow its initialisation.
-  TDXDraw* DXDraw() const { return dxDraw_; }
+  TDXDraw* DXDraw() const { return dxDraw_.Get(); }
   void SetDXDraw(TDXDraw* Value);
 
   int Count() const { return static_cast<int>(items_.size()); }
@@ -105,9 +106,10 @@ class TDXImageList : public TObject {
  private:
   friend class TPictureCollectionItem;
   void Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType);
-  bool CanPrepare() const { return dxDraw_ && dxDraw_->Initialized(); }
+  bool CanPrepare() const { return DXDraw() && DXDraw()->Initialized(); }
 
-  TDXDraw* dxDraw_ = nullptr;
+  TNotifyBinding<TDXDraw, TDXDrawNotifyType> dxDraw_{
+      this, [this](TDXDraw* Sender, TDXDrawNotifyType Type) { Notification(Sender, Type); }};
   std::vector<std::unique_ptr<TPictureCollectionItem>> items_;
   TNameIndex<TPictureCollectionItem> names_;
 };

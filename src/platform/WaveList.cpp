@@ -61,7 +61,7 @@ void TWaveCollectionItem::Finalize() {
 
 void TWaveCollectionItem::Restore() {
   Finalize();
-  TDXSound* Sound = owner_.dxSound_;
+  TDXSound* Sound = owner_.DXSound();
   if (!Sound || !Sound->Initialized() || wav_.empty()) return;
   SDL_AudioSpec Spec;
   Uint8* Buffer = nullptr;
@@ -153,21 +153,12 @@ TDXWaveList::~TDXWaveList() {
   SetDXSound(nullptr);
 }
 
-void TDXWaveList::SetDXSound(TDXSound* Value) {
-  if (Value == dxSound_) return;
-  if (dxSound_) dxSound_->UnRegisterNotifyEvent(this);
-  dxSound_ = Value;
-  if (dxSound_) {
-    dxSound_->RegisterNotifyEvent(
-        this, [this](TDXSound* Sender, TDXSoundNotifyType Type) { Notification(Sender, Type); });
-  }
-}
+void TDXWaveList::SetDXSound(TDXSound* Value) { dxSound_.Bind(Value); }
 
-void TDXWaveList::Notification(TDXSound* Sender, TDXSoundNotifyType NotifyType) {
+void TDXWaveList::Notification(TDXSound*, TDXSoundNotifyType NotifyType) {
   switch (NotifyType) {
     case TDXSoundNotifyType::dxsnDestroying:
-      Sender->UnRegisterNotifyEvent(this);
-      dxSound_ = nullptr;
+      dxSound_.Bind(nullptr);
       break;
     case TDXSoundNotifyType::dxsnInitialize:
       for (auto& Item : items_) Item->Restore();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/NameIndex.h"
+#include "platform/NotifyBinding.h"
 #include "platform/Sound.h"
 #include "support/Exceptions.h"
 #include "support/Object.h"
@@ -83,7 +84,7 @@ class TDXWaveList : public TObject {
   ~TDXWaveList() override;
   const char* ClassName() const override { return "TDXWaveList"; }
 
-  TDXSound* DXSound() const { return dxSound_; }
+  TDXSound* DXSound() const { return dxSound_.Get(); }
   void SetDXSound(TDXSound* Value);
 
   int Count() const { return static_cast<int>(items_.size()); }
@@ -100,9 +101,10 @@ class TDXWaveList : public TObject {
  private:
   friend class TWaveCollectionItem;
   void Notification(TDXSound* Sender, TDXSoundNotifyType NotifyType);
-  bool CanPlay() const { return dxSound_ && dxSound_->Initialized(); }
+  bool CanPlay() const { return DXSound() && DXSound()->Initialized(); }
 
-  TDXSound* dxSound_ = nullptr;
+  TNotifyBinding<TDXSound, TDXSoundNotifyType> dxSound_{
+      this, [this](TDXSound* Sender, TDXSoundNotifyType Type) { Notification(Sender, Type); }};
   std::vector<std::unique_ptr<TWaveCollectionItem>> items_;
   TNameIndex<TWaveCollectionItem> names_;
 };

@@ -8,15 +8,7 @@ TCustomDXSpriteEngine::TCustomDXSpriteEngine() : engine_(std::make_unique<TSprit
 
 TCustomDXSpriteEngine::~TCustomDXSpriteEngine() { SetDXDraw(nullptr); }
 
-void TCustomDXSpriteEngine::SetDXDraw(TDXDraw* Value) {
-  if (Value == dxDraw_) return;
-  if (dxDraw_) dxDraw_->UnRegisterNotifyEvent(this);
-  dxDraw_ = Value;
-  if (dxDraw_) {
-    dxDraw_->RegisterNotifyEvent(
-        this, [this](TDXDraw* Sender, TDXDrawNotifyType Type) { Notification(Sender, Type); });
-  }
-}
+void TCustomDXSpriteEngine::SetDXDraw(TDXDraw* Value) { dxDraw_.Bind(Value); }
 
 void TCustomDXSpriteEngine::Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType) {
   switch (NotifyType) {
@@ -35,7 +27,7 @@ void TCustomDXSpriteEngine::Notification(TDXDraw* Sender, TDXDrawNotifyType Noti
 }
 
 void TCustomDXSpriteEngine::DrawSprites() {
-  if (dxDraw_ && dxDraw_->Initialized()) engine_->DrawAll();
+  if (DXDraw() && DXDraw()->Initialized()) engine_->DrawAll();
 }
 
 }  // namespace zendrik

@@ -5,13 +5,12 @@
 
 #include <memory>
 
+#include "platform/DXDraw.h"
+#include "platform/NotifyBinding.h"
 #include "presentation/Sprite.h"
 #include "support/Object.h"
 
 namespace zendrik {
-
-class TDXDraw;
-enum class TDXDrawNotifyType;
 
 class TCustomDXSpriteEngine : public TObject {
  public:
@@ -23,7 +22,7 @@ class TCustomDXSpriteEngine : public TObject {
 
   // The display followed: its initialisation gives the engine the back
   // buffer, its finalisation takes it away, its destruction clears this.
-  TDXDraw* DXDraw() const { return dxDraw_; }
+  TDXDraw* DXDraw() const { return dxDraw_.Get(); }
   void SetDXDraw(TDXDraw* Value);
 
   // One frame: FreeDead, then MoveSprites with the lag count; DrawSprites
@@ -37,7 +36,8 @@ class TCustomDXSpriteEngine : public TObject {
   void Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType);
 
   std::unique_ptr<TSpriteEngine> engine_;
-  TDXDraw* dxDraw_ = nullptr;
+  TNotifyBinding<TDXDraw, TDXDrawNotifyType> dxDraw_{
+      this, [this](TDXDraw* Sender, TDXDrawNotifyType Type) { Notification(Sender, Type); }};
 };
 
 class TDXSpriteEngine : public TCustomDXSpriteEngine {
