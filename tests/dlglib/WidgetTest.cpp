@@ -1,4 +1,5 @@
-// The widget base, the image object and the label.
+// The widget base, the image object, the label, and what widgets read from
+// SDL's events.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -6,6 +7,7 @@
 #include "WidgetFixture.h"
 #include "dlglib/ImageObject.h"
 #include "dlglib/Label.h"
+#include "dlglib/WidgetInput.h"
 
 using namespace zendrik;
 using namespace zendrik::test;
@@ -230,4 +232,27 @@ TEST_F(WidgetTest, ALabelWritesAtItsCornerUnclippedByItsSize) {
   Label.Visible = false;
   Label.Draw();
   EXPECT_TRUE(Ink(Back(), {0, 0, 800, 600}).IsEmpty());
+}
+
+TEST(WidgetInputTest, SDLButtonsAndModifiersBecomeTheWidgetsOwn) {
+  struct TCase {
+    Uint8 SDLButton;
+    bool Known;
+    TMouseButton Button;
+  };
+  const TCase Cases[] = {{SDL_BUTTON_LEFT, true, TMouseButton::mbLeft},
+                         {SDL_BUTTON_RIGHT, true, TMouseButton::mbRight},
+                         {SDL_BUTTON_MIDDLE, true, TMouseButton::mbMiddle},
+                         {SDL_BUTTON_X1, false, TMouseButton::mbLeft}};
+  for (const TCase& C : Cases) {
+    TMouseButton Button = TMouseButton::mbLeft;
+    EXPECT_EQ(MouseButtonOf(C.SDLButton, Button), C.Known);
+    EXPECT_EQ(Button, C.Button);
+  }
+  EXPECT_EQ(ShiftStateOf(KMOD_NONE, 0), 0u);
+  EXPECT_EQ(ShiftStateOf(SDL_Keymod(KMOD_RSHIFT | KMOD_LCTRL), SDL_BUTTON_RMASK),
+            ssShift | ssCtrl | ssRight);
+  EXPECT_EQ(ShiftStateOf(KMOD_LALT, SDL_BUTTON_LMASK | SDL_BUTTON_MMASK, 2),
+            ssAlt | ssLeft | ssMiddle | ssDouble);
+  EXPECT_EQ(ShiftStateOf(KMOD_NUM, 0), 0u);  // locks are no shift state
 }
