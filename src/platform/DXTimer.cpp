@@ -31,6 +31,11 @@ void TDXTimer::Restart() {
   if (!enabled_) return;
   lastTick_ = lastMeasure_ = queue_.Clock().NowMs();
   ticks_ = 0;
+  Schedule();
+}
+
+void TDXTimer::Schedule() {
+  queue_.Stop(id_);
   id_ = queue_.Start(static_cast<uint32_t>(interval_), [this] { Tick(); });
 }
 
@@ -40,6 +45,9 @@ void TDXTimer::Tick() {
   const uint64_t Lag =
       std::clamp<uint64_t>((Now - lastTick_) / static_cast<uint64_t>(interval_), 1, INT_MAX);
   lastTick_ = Now;
+  // The next tick is due a whole interval after this one, however late this
+  // one came: the queue's own rhythm would bring it early.
+  Schedule();
   ++ticks_;
   if (Now - lastMeasure_ >= 1000) {
     frameRate_ =

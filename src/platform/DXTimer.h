@@ -1,6 +1,7 @@
-// The frame timer: ticks on the main timer queue at its interval, hands each
-// tick the lag count (whole intervals since the previous tick, at least 1)
-// and measures the frame rate once a second.
+// The frame timer: ticks on the main timer queue once at least one interval
+// has passed since its previous tick, hands each tick the lag count (whole
+// intervals since the previous tick, at least 1) and measures the frame rate
+// once a second.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,8 @@ class TDXTimer : public TObject {
 
  private:
   void Restart();
+  // Due one interval from now.
+  void Schedule();
   void Tick();
 
   TTimerQueue& queue_;

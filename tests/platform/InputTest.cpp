@@ -250,3 +250,22 @@ TEST(FrameTimerTest, LagCountAndFrameRateOnTheManualClock) {
   Queue.RunUntil(Clock, 9000);
   EXPECT_EQ(Queue.ActiveCount(), 0u);
 }
+
+TEST(FrameTimerTest, ALateTickPushesTheNextOneAWholeIntervalOn) {
+  TManualClock Clock(1000);
+  TTimerQueue Queue(Clock);
+  TDXTimer Timer(Queue);
+  std::vector<uint64_t> Ticks;
+  std::vector<int> Lags;
+  Timer.OnTimer = [&](TObject*, int Lag) {
+    Ticks.push_back(Clock.NowMs());
+    Lags.push_back(Lag);
+  };
+  Timer.SetEnabled(true);
+  for (uint64_t At : {1010, 1025, 1030, 1034, 1035}) {
+    Clock.SetNow(At);
+    Queue.Pump();
+  }
+  EXPECT_EQ(Ticks, (std::vector<uint64_t>{1010, 1025, 1035}));
+  EXPECT_EQ(Lags, (std::vector<int>{1, 1, 1}));
+}
