@@ -13,11 +13,14 @@ namespace zendrik {
 namespace {
 
 // A Boolean value of the level script: the word true or false in any case,
-// or a number; anything else is false.
+// or a number, read as the tokenizer reads it ($ hexadecimal, a float's type
+// letter); anything else, a malformed number too, is false.
 bool ScriptBool(const TParser& Parser) {
-  if (Parser.Token() == TParser::toInteger || Parser.Token() == TParser::toFloat) {
-    double Value = 0;
-    return TryStrToFloat(Parser.TokenString(), Value) && Value != 0;
+  try {
+    if (Parser.Token() == TParser::toInteger) return Parser.TokenInt() != 0;
+    if (Parser.Token() == TParser::toFloat) return Parser.TokenFloat() != 0;
+  } catch (const EConvertError&) {
+    return false;
   }
   return SameText(Parser.TokenString(), "true");
 }

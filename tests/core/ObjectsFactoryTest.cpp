@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "RecordBytes.h"
 #include "core/Enemy.h"
@@ -186,6 +187,22 @@ TEST_F(ObjectsFactoryTest, GrammarEdgeCases) {
                                       {5, {}},
                                       {7, TDirection::Down | TDirection::Right}}));
   EXPECT_TRUE(Pending(*S, 1)->ActionControl().Autolooped);
+}
+
+TEST_F(ObjectsFactoryTest, BooleansReadTheValueOfTheirToken) {
+  const std::pair<const char*, bool> Cases[] = {
+      {"true", true}, {"tRuE", true},  {"false", false}, {"7", true},     {"0", false},
+      {"-1", true},   {"$1", true},    {"$0", false},    {"1.0d", true},  {"0.0d", false},
+      {"2.5", true},  {"0e5", false},  {"$100000000", false},  // the low 32 bits
+      {"yes", false}, {"1.2.3", false}};                       // neither word nor number
+  for (const auto& [Token, Expected] : Cases) {
+    Factory.CloseLevels();
+    Script(std::string("levels_count = 1\nstage 1\nenemies_count 1\nunit fighter autolooped ") +
+           Token + " end\nend\n");
+    std::unique_ptr<TStage> S = Factory.LoadStage(1, 1);
+    ASSERT_EQ(S->Pending.Count(), 1) << Token;
+    EXPECT_EQ(Pending(*S, 0)->ActionControl().Autolooped, Expected) << Token;
+  }
 }
 
 TEST_F(ObjectsFactoryTest, ErrorsNameTheLine) {
