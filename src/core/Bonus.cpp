@@ -9,7 +9,16 @@
 
 namespace zendrik {
 
-TBonus::~TBonus() {
+TBonus::~TBonus() { Leave(); }
+
+void TBonus::operator delete(TBonus* Bonus, std::destroying_delete_t) {
+  Bonus->Leave();
+  void* Whole = dynamic_cast<void*>(Bonus);
+  Bonus->~TBonus();
+  ::operator delete(Whole);
+}
+
+void TBonus::Leave() {
   if (!owner_ || Removed) return;
   owner_->PendingRemoval.Extract(this);
   NotifySafely(this, [this] { owner_->Remove(this); });

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 
 #include "core/Link.h"
 #include "core/TypedList.h"
@@ -20,8 +21,13 @@ class TBonus : public TPersistent {
  public:
   explicit TBonus(TBonusList* AOwner) : owner_(AOwner) {}
   // A bonus freed while it is still in its list takes itself out (its end is
-  // announced); one removed by Purge is no longer looked up there.
+  // announced); one removed by Purge is no longer looked up there. Whoever
+  // deletes it (Free, a unique_ptr, its unit), it leaves before any
+  // destructor runs, so that the end is announced while the bonus is whole
+  // and tells its own class name; ~TBonus takes out only a bonus that ends
+  // without delete.
   ~TBonus() override;
+  void operator delete(TBonus* Bonus, std::destroying_delete_t);
   const char* ClassName() const override { return "TBonus"; }
 
   int32_t Value = 0;     // amount or divisor, per class
@@ -55,6 +61,9 @@ class TBonus : public TPersistent {
 
  private:
   friend class TBonusList;
+  // Leaves the list, announcing the end; nothing once removed.
+  void Leave();
+
   TBonusList* owner_;
   TLink<TStage> stage_;
 };

@@ -219,6 +219,22 @@ TEST_F(BonusClassesTest, TheWeaponUpgradeRestoresTheListOrderExactlyWhenItEnds) 
   }
 }
 
+TEST_F(BonusClassesTest, ALastingBonusFreedWhileListedEndsUnderItsOwnClass) {
+  for (const char* Class : {"TArmorBonus", "TUpgradeWeaponBonus"}) {
+    Events.clear();
+    TPlayer Taker(nullptr);
+    Watch(Taker);
+    TWeapon* W[3];
+    for (auto*& Weapon : W) Weapon = AddWeapon(Taker, 10);
+    Taker.AddBonus(Make(Class));
+    ASSERT_EQ(Taker.Bonuses().Count(), 1) << Class;
+    delete Taker.Bonuses().Typed(0);
+    EXPECT_EQ(Taker.Bonuses().Count(), 0) << Class;
+    EXPECT_EQ(Events, (TLog{std::string("set ") + Class, std::string("end ") + Class}));
+    EXPECT_EQ(Taker.CurrentWeapon(), W[0]) << Class;
+  }
+}
+
 TEST_F(BonusClassesTest, AnUpgradeWithoutAThirdWeaponChangesNothing) {
   TWeapon* Main = AddWeapon(Player, 10);
   AddWeapon(Player, 10);
