@@ -18,7 +18,6 @@ void TBonusUnit::SetCarriedBonus(std::unique_ptr<TBonus> Value) {
 
 std::unique_ptr<TBonus> TBonusUnit::TakeBonus() { return std::move(carriedBonus_); }
 
-namespace {
 int CarrierImageIndex(const char* BonusClassName) {
   static const struct {
     const char* ClassName;
@@ -30,7 +29,6 @@ int CarrierImageIndex(const char* BonusClassName) {
   }
   return 0;
 }
-}  // namespace
 
 std::unique_ptr<TBonusUnit> CreateCarrier(const TBonus& Bonus, const TCustomUnit& Unit) {
   if (Unit.Bonus().empty()) return nullptr;

@@ -28,6 +28,10 @@ class TBonusUnit : public TUnit {
   std::unique_ptr<TBonus> carriedBonus_;
 };
 
+// The picture of a bonus class's carrier (any letter case), which is also
+// the index of the sound its start plays; 0 for a class without one.
+int CarrierImageIndex(const char* BonusClassName);
+
 // A carrier for Bonus at the dying Unit, in Bonus's stage, falling straight
 // down; none when Unit leaves no bonus behind. Its picture follows the
 // bonus's class.

@@ -1,0 +1,183 @@
+#include "app/Application.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "app/MainForm.h"
+#include "dlglib/Utf8.h"
+#include "support/Clock.h"
+#include "support/ErrorReport.h"
+#include "support/TimerQueue.h"
+
+namespace zendrik {
+
+namespace {
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+extern "C" void OnStopSignal(int) { StopRequested = 1; }
+
+TMouseButton ButtonOf(uint8_t Button) {
+  switch (Button) {
+    case SDL_BUTTON_RIGHT:
+      return TMouseButton::mbRight;
+    case SDL_BUTTON_MIDDLE:
+      return TMouseButton::mbMiddle;
+    default:
+      return TMouseButton::mbLeft;
+  }
+}
+
+}  // namespace
+
+TApplication::TApplication(TMainForm& Form, TRunOptions Options)
+    : form_(Form), options_(std::move(Options)) {
+  form_.OnFrameDrawn = [this] { TakeScreenshots(); };
+}
+
+void TApplication::RequestStop() { StopRequested = 1; }
+
+void TApplication::InstallSignalHandlers() {
+  struct sigaction Action {};
+  Action.sa_handler = OnStopSignal;
+  sigemptyset(&Action.sa_mask);
+  sigaction(SIGTERM, &Action, nullptr);
+  sigaction(SIGINT, &Action, nullptr);
+}
+
+unsigned TApplication::ShiftState() const {
+  unsigned Shift = 0;
+  if (form_.DXInput.KeyDown(VK_SHIFT)) Shift |= ssShift;
+  if (form_.DXInput.KeyDown(VK_MENU)) Shift |= ssAlt;
+  if (form_.DXInput.KeyDown(VK_CONTROL)) Shift |= ssCtrl;
+  return Shift;
+}
+
+void TApplication::Dispatch(const SDL_Event& Event) {
+  form_.DXInput.HandleEvent(Event);
+  switch (Event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      uint16_t Key = VirtualKeyOf(Event.key.keysym);
+      if (Key == 0) break;
+      // Modifier keys arrive under their sides' codes; the window knows the
+      // generic ones, as the original platform reported them.
+      if (Key == VK_LSHIFT || Key == VK_RSHIFT) Key = VK_SHIFT;
+      if (Key == VK_LCONTROL || Key == VK_RCONTROL) Key = VK_CONTROL;
+      if (Key == VK_LMENU || Key == VK_RMENU) Key = VK_MENU;
+      if (Event.type == SDL_KEYDOWN) {
+        form_.FormKeyDown(nullptr, Key, ShiftState());
+      } else {
+        form_.FormKeyUp(nullptr, Key, ShiftState());
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (char32_t Ch : DecodeUtf8(Event.text.text)) form_.FormKeyPress(nullptr, Ch);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      form_.DXDrawMouseDown(nullptr, ButtonOf(Event.button.button), ShiftState(), Event.button.x,
+                            Event.button.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      form_.DXDrawMouseUp(nullptr, ButtonOf(Event.button.button), ShiftState(), Event.button.x,
+                          Event.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      form_.DXDrawMouseMove(nullptr, ShiftState(), Event.motion.x, Event.motion.y);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (Event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          form_.DXTimer.SetWindowActive(true);
+          form_.FormActivate(nullptr);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          form_.DXTimer.SetWindowActive(false);
+          form_.FormDeactivate(nullptr);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          form_.WMSysCommand(SC_MINIMIZE);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          form_.WMSysCommand(SC_RESTORE);
+          break;
+        case SDL_WINDOWEVENT_CLOSE: {
+          bool CanClose = true;
+          form_.FormClose(CanClose);
+          break;
+        }
+        default:
+          break;
+      }
+      break;
+    case SDL_QUIT: {
+      bool CanClose = true;
+      form_.FormClose(CanClose);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TApplication::DeliverScript() {
+  while (nextScripted_ < options_.Script.size() &&
+         options_.Script[nextScripted_].Frame <= form_.FrameNumber) {
+    Dispatch(options_.Script[nextScripted_++].Event);
+  }
+}
+
+void TApplication::TakeScreenshots() {
+  for (const auto& [Frame, File] : options_.Screenshots) {
+    if (Frame != form_.FrameNumber) continue;
+    TDXSurface* Surface = form_.DXDraw.Surface();
+    if (!Surface || IMG_SavePNG(Surface->Handle(), File.c_str()) != 0) {
+      std::fprintf(stderr, "zendrik: cannot write the screenshot %s: %s\n", File.c_str(),
+                   SDL_GetError());
+    }
+  }
+}
+
+void TApplication::Wait() {
+  if (options_.VirtualClock) return;
+  // Until the next timer is due, but never so long that input waits.
+  const uint64_t Now = MainClock().NowMs();
+  const uint64_t Due = MainTimerQueue().NextDue().value_or(Now + 10);
+  const uint64_t Sleep = std::min<uint64_t>(Due > Now ? Due - Now : 0, 10);
+  if (Sleep > 0) std::this_thread::sleep_for(std::chrono::milliseconds(Sleep));
+}
+
+int TApplication::Run() {
+  while (!form_.Terminated) {
+    if (StopRequested) {
+      form_.ShutDown();
+      break;
+    }
+    if (options_.VirtualClock) options_.VirtualClock->Advance(10);
+    // Everything the window's handlers raise ends in its error handler, as
+    // a message loop would deliver it.
+    try {
+      DeliverScript();
+      SDL_Event Event;
+      while (!form_.Terminated && SDL_PollEvent(&Event)) Dispatch(Event);
+      form_.ReleaseRetired();
+      MainTimerQueue().Pump();
+    } catch (const std::exception& E) {
+      form_.HandleException(nullptr, E);
+    }
+    if (options_.Frames && form_.FrameNumber >= *options_.Frames) {
+      form_.ShutDown();
+      break;
+    }
+    Wait();
+  }
+  if (!form_.Terminated || form_.ExitCode != 0) form_.ShutDown();
+  return form_.ExitCode;
+}
+
+}  // namespace zendrik

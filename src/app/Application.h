@@ -1,0 +1,55 @@
+// The program's loop: hand SDL's events to the window, pump the timer
+// queue (the frame timer among the others), then sleep until the next timer
+// is due. In virtual time the clock moves one 10-ms tick per pass and
+// nothing sleeps, so whole games run deterministically and fast.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/InputScript.h"
+
+namespace zendrik {
+
+class TMainForm;
+class TManualClock;
+
+struct TRunOptions {
+  TManualClock* VirtualClock = nullptr;  // virtual time when set
+  std::optional<uint64_t> Frames;        // end after this many frames
+  std::vector<TScriptEvent> Script;
+  std::vector<std::pair<uint64_t, std::string>> Screenshots;
+};
+
+class TApplication {
+ public:
+  TApplication(TMainForm& Form, TRunOptions Options);
+  // Runs until the window ends; the program's exit status.
+  int Run();
+
+  // Ends the loop through the normal shut-down at the next pass; safe to
+  // call from a signal handler.
+  static void RequestStop();
+  static void InstallSignalHandlers();
+
+  // Hands one SDL event to the window's handlers.
+  void Dispatch(const SDL_Event& Event);
+
+ private:
+  void DeliverScript();
+  void TakeScreenshots();
+  void Wait();
+  unsigned ShiftState() const;
+
+  TMainForm& form_;
+  TRunOptions options_;
+  size_t nextScripted_ = 0;
+  uint32_t windowId_ = 0;
+};
+
+}  // namespace zendrik

@@ -1,0 +1,99 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+#include "support/Exceptions.h"
+
+namespace zendrik {
+
+namespace {
+
+template <class T>
+T Number(const std::string& Option, const std::string& Text) {
+  T Value{};
+  const char* End = Text.data() + Text.size();
+  const auto Result = std::from_chars(Text.data(), End, Value);
+  if (Text.empty() || Result.ec != std::errc() || Result.ptr != End) {
+    throw EConvertError(Format("%s: '%s' is not a valid number", Option.c_str(), Text.c_str()));
+  }
+  return Value;
+}
+
+}  // namespace
+
+TProgramOptions ParseCommandLine(const std::vector<std::string>& Args) {
+  TProgramOptions Options;
+  size_t I = 0;
+  if (!Args.empty() && Args[0] == "allow_trainer") {
+    Options.CheatsEnabled = true;
+    I = 1;
+  }
+  for (; I < Args.size(); ++I) {
+    const std::string& Arg = Args[I];
+    auto Value = [&]() -> const std::string& {
+      if (I + 1 >= Args.size()) throw EConvertError(Format("%s needs a value", Arg.c_str()));
+      return Args[++I];
+    };
+    if (Arg == "--help" || Arg == "-h") {
+      Options.Help = true;
+    } else if (Arg == "--version") {
+      Options.Version = true;
+    } else if (Arg == "--virtual-time") {
+      Options.VirtualTime = true;
+    } else if (Arg == "--frames") {
+      Options.Frames = Number<uint64_t>(Arg, Value());
+    } else if (Arg == "--script") {
+      Options.ScriptFile = Value();
+    } else if (Arg == "--screenshot-at") {
+      const std::string& Spec = Value();
+      const size_t Colon = Spec.find(':');
+      if (Colon == std::string::npos || Colon + 1 == Spec.size()) {
+        throw EConvertError(Format("--screenshot-at: '%s' is not FRAME:FILE.png", Spec.c_str()));
+      }
+      Options.Screenshots.emplace_back(Number<uint64_t>(Arg, Spec.substr(0, Colon)),
+                                       Spec.substr(Colon + 1));
+    } else if (Arg == "--seed") {
+      Options.Seed = Number<uint32_t>(Arg, Value());
+    } else if (Arg == "--data") {
+      Options.DataDir = Value();
+    } else if (Arg == "--home") {
+      Options.HomeDir = Value();
+    } else if (Arg == "--site") {
+      Options.Site = Value();
+    } else {
+      throw EConvertError(Format("unknown option '%s'", Arg.c_str()));
+    }
+  }
+  return Options;
+}
+
+std::string UsageText() {
+  return "Usage: zendrik [allow_trainer] [OPTION]...\n"
+         "Zendrik, a space shooter. Fly with the arrow keys (or H J K L, or the numeric\n"
+         "pad), fire with Space or Ctrl, switch weapons with Shift or Enter, pause with P,\n"
+         "Alt+Enter for full screen, Escape to leave.\n"
+         "\n"
+         "  allow_trainer        first argument only: cheat keys on, scores not recorded\n"
+         "  --data DIR           read the game's archives from DIR/Data (default: .)\n"
+         "  --home DIR           keep Scores.dat, settings.cfg and Debug.txt in DIR\n"
+         "                       (default: .)\n"
+         "  --site URL           the home page the Visit button opens\n"
+         "                       (default: $ZENDRIK_SITE)\n"
+         "  --seed N             seed the random generator for a reproducible run\n"
+         "  --virtual-time       the clock advances one 10-ms tick per loop pass and\n"
+         "                       nothing sleeps: runs as fast as the machine allows\n"
+         "  --frames N           end after N frames through the normal shut-down\n"
+         "  --script FILE        timed input, one event per line:\n"
+         "                         FRAME key down|up KEYNAME   (SDL key names: Return,\n"
+         "                                                      Escape, Left, Left Ctrl, A)\n"
+         "                         FRAME text TEXT\n"
+         "                         FRAME mouse down|up X Y [left|right|middle]\n"
+         "                         FRAME mouse move X Y\n"
+         "                       lines starting with # are comments\n"
+         "  --screenshot-at FRAME:FILE.png\n"
+         "                       write the picture of frame FRAME (repeatable)\n"
+         "  --help               this text\n"
+         "  --version            the program's version\n";
+}
+
+}  // namespace zendrik

@@ -1,0 +1,36 @@
+// The program's command line. The first argument "allow_trainer" switches
+// the cheat keys on, as it always did; the options after it serve players
+// (where the data and the player's files are) and tests and benchmarks
+// (virtual time, scripted input, screenshots, a fixed seed).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zendrik {
+
+struct TProgramOptions {
+  bool CheatsEnabled = false;
+  bool Help = false;
+  bool Version = false;
+  bool VirtualTime = false;
+  std::optional<uint64_t> Frames;
+  std::string ScriptFile;
+  std::vector<std::pair<uint64_t, std::string>> Screenshots;  // frame, PNG file
+  std::optional<uint32_t> Seed;
+  std::string DataDir;  // holds "Data"; empty: the current folder
+  std::string HomeDir;  // Scores.dat, settings.cfg, Debug.txt; empty: the current folder
+  std::string Site;     // the home page the Visit button opens
+};
+
+// Reads Args (without the program name). A wrong option or value raises
+// EConvertError with a one-line message naming it.
+TProgramOptions ParseCommandLine(const std::vector<std::string>& Args);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace zendrik

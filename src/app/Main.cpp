@@ -1,0 +1,112 @@
+// The program entry: reads the command line, sets up the clock, the random
+// generator and the model, creates the main window and runs the loop.
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/MainForm.h"
+#include "core/Registry.h"
+#include "core/ScoresTable.h"
+#include "support/Clock.h"
+#include "support/ErrorReport.h"
+#include "support/Random.h"
+#include "support/TimerQueue.h"
+
+using namespace zendrik;
+
+namespace {
+
+int Fail(const std::string& Message) {
+  std::cerr << "zendrik: " << Message << std::endl;
+  return 1;
+}
+
+// Error boxes show on a real display; headless runs only print them.
+void ShowErrorBox(const std::string& Message) {
+  std::cerr << "zendrik: " << Message << std::endl;
+  const char* Driver = SDL_GetCurrentVideoDriver();
+  if (Driver && std::string(Driver) != "offscreen" && std::string(Driver) != "dummy") {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zendrik", Message.c_str(), nullptr);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TProgramOptions Options;
+  try {
+    Options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& E) {
+    std::cerr << "zendrik: " << E.what() << "\nTry 'zendrik --help'." << std::endl;
+    return 2;
+  }
+  if (Options.Help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (Options.Version) {
+    std::cout << "Zendrik " << ZENDRIK_VERSION << std::endl;
+    return 0;
+  }
+
+  namespace fs = std::filesystem;
+  std::error_code Ec;
+  const fs::path DataRoot = fs::absolute(Options.DataDir.empty() ? "." : Options.DataDir, Ec);
+  if (Ec || !fs::is_directory(DataRoot / "Data")) {
+    return Fail("no game data: " + (DataRoot / "Data").string() + " is not a folder");
+  }
+  // Files named on the command line are where the caller meant them.
+  if (!Options.ScriptFile.empty()) Options.ScriptFile = fs::absolute(Options.ScriptFile, Ec);
+  for (auto& Shot : Options.Screenshots) Shot.second = fs::absolute(Shot.second, Ec);
+  if (!Options.HomeDir.empty() && chdir(Options.HomeDir.c_str()) != 0) {
+    return Fail("cannot use the home folder " + Options.HomeDir + ": " + std::strerror(errno));
+  }
+  if (access(".", W_OK) != 0) {
+    return Fail("the home folder " + fs::current_path(Ec).string() + " is not writable");
+  }
+
+  // Our own handlers end the program through its shut-down, not SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  TApplication::InstallSignalHandlers();
+
+  std::unique_ptr<TManualClock> VirtualClock;
+  if (Options.VirtualTime) {
+    VirtualClock = std::make_unique<TManualClock>(1000);
+    SetMainClock(*VirtualClock);
+  }
+  InitModel();
+  if (Options.Seed) RandSeed(*Options.Seed);
+  ScoresTable().CheatMode = Options.CheatsEnabled;
+  SetErrorBoxHandler(ShowErrorBox);
+
+  try {
+    TFormPaths Paths;
+    Paths.DataRoot = DataRoot.string() + "/";
+    TMainForm Form(Paths);
+    Form.CheatsEnabled = Options.CheatsEnabled;
+    const char* Site = std::getenv("ZENDRIK_SITE");
+    Form.SiteAddress = !Options.Site.empty() ? Options.Site : (Site ? Site : "");
+    SetApplicationExceptionHandler(
+        [&Form](TObject* Sender, const std::exception& E) { Form.HandleException(Sender, E); });
+    TRunOptions Run;
+    Run.VirtualClock = VirtualClock.get();
+    Run.Frames = Options.Frames;
+    Run.Screenshots = Options.Screenshots;
+    if (!Options.ScriptFile.empty()) Run.Script = LoadInputScript(Options.ScriptFile);
+    TApplication Application(Form, std::move(Run));
+    const int Code = Application.Run();
+    SetApplicationExceptionHandler(nullptr);
+    return Code;
+  } catch (const std::exception& E) {
+    SetApplicationExceptionHandler(nullptr);
+    return Fail(E.what());
+  }
+}

@@ -1,0 +1,316 @@
+// The main window: it owns every moment of the program's life (start-up,
+// the menus, play, the end of a game and shut-down). One byte, GameState,
+// says which of these is going on; every handler looks at it before it acts.
+//
+// The class is one, its work is split by concern over these files:
+//   MainFormStartup.cpp   creation, the splash timer, list loading, shut-down
+//   MainFormFrame.cpp     the frame, pause, minimise, full screen, errors
+//   MainFormGameFlow.cpp  stages, the door, death, game over and victory
+//   MainFormDisplay.cpp   the panel's gauges and texts during play
+//   MainFormInput.cpp     keys, cheats, steering animation, pointer routing
+//   MainFormMenu.cpp      the main menu and its buttons
+//   MainFormDialogs.cpp   opening and closing dialogs, the name dialog
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/RunFolder.h"
+#include "app/UnRar.h"
+#include "core/Link.h"
+#include "core/PlayerInput.h"
+#include "dlglib/Widget.h"
+#include "platform/DXDraw.h"
+#include "platform/DXTimer.h"
+#include "platform/ImageList.h"
+#include "platform/Input.h"
+#include "platform/Sound.h"
+#include "platform/WaveList.h"
+#include "presentation/DXSpriteEngine.h"
+#include "presentation/ImageSprite.h"
+#include "support/DevTimer.h"
+#include "support/Object.h"
+
+namespace zendrik {
+
+class TBonus;
+class TCustomUnit;
+class TDXDialog;
+struct TDialogHandlers;
+class TDXImageButton;
+class TDXSong;
+class TEnemyImage;
+class TLabelImage;
+class TPlayerImage;
+class TScene;
+class TStage;
+class TUnit;
+class TZKPlayerControl;
+
+enum TGameState : uint8_t {
+  gsMenu,        // a menu screen is shown (MenuScreen says which)
+  gsPaused,      // play is paused; SavedState is the state to return to
+  gsPlaying,     // the scene advances every frame
+  gsGameEnded,   // the name dialog or the delay before the menu runs
+  gsTransition,  // the door opens or closes between stages
+  gsLoading,     // the splash and "Loading..." until the menu is ready
+  gsVictory,     // the last stage is done (only while the end is set up)
+  gsGameOver     // the player is dead or left; the closing door runs
+};
+
+// System commands the window reacts to.
+enum TSysCommand { SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE };
+
+// Where the window finds its archives: DataRoot holds the folder "Data".
+// TempRoot is where the run's own data folder is made.
+struct TFormPaths {
+  std::string DataRoot = "./";
+  std::string TempRoot;  // empty: the system's temporary folder
+};
+
+// The panel's numbers: the rank ("%1.1f" below 10, "%2.1f" below 100,
+// "%3.0f" from 100) and the score, at least six digits.
+std::string RankText(double Percent);
+std::string ScoreText(int Score);
+
+// The player control reads the input reader through this.
+class TReaderInput : public TPlayerInput {
+ public:
+  explicit TReaderInput(const TDXInput& Input) : input_(Input) {}
+  TInputStates States() const override;
+
+ private:
+  const TDXInput& input_;
+};
+
+class TMainForm : public TObject {
+ public:
+  // FormCreate: unpacks the first archives, prepares the surface, the
+  // control and the scene, shows the splash and starts the splash timer.
+  explicit TMainForm(const TFormPaths& Paths = {});
+  ~TMainForm() override;
+  const char* ClassName() const override { return "TMainForm"; }
+
+  // --- Start-up and shut-down (MainFormStartup.cpp) ---
+  void FormCreate();
+  // The second half of start-up, 5 s after creation.
+  void SplashTimerTimer(TObject* Sender);
+  // The window's close request: refused outside gsMenu.
+  void FormClose(bool& CanClose);
+  // Saves, frees and removes the unpacked files; runs once.
+  void ShutDown();
+  void UnpackArchive(const std::string& Folder, const std::string& Archive,
+                     const std::string& Password);
+  // A list that cannot be loaded shows "Cannot load a file %s." and asks
+  // the program to end.
+  void LoadImages(const std::string& Path, TDXImageList& List);
+  void LoadWaves(const std::string& Path, TDXWaveList& List);
+  void LoadMenuResources();
+  void LoadGameResources();
+  // Ends the program when control returns to the loop, with Code as its
+  // exit status (the first non-zero code is kept).
+  void Terminate(int Code = 0);
+
+  // --- The frame and the window's state (MainFormFrame.cpp) ---
+  void DXTimerTimer(TObject* Sender, int LagCount);
+  void DXDrawInitialize(TObject* Sender);
+  void DXDrawFinalize(TObject* Sender);
+  virtual void StateFrame();
+  void BeginUpdate() { ++UpdateCount; }
+  void EndUpdate() {
+    if (UpdateCount > 0) --UpdateCount;
+  }
+  virtual void DrawGameInfo();
+  virtual void DrawDialog();
+  virtual void MoveFrame(int LagCount);
+  void SetPaused(bool Pause);
+  void FormActivate(TObject*) { SetPaused(false); }
+  void FormDeactivate(TObject*) { SetPaused(true); }
+  void WMSysCommand(TSysCommand Command);
+  void ToggleFullScreen();
+  // The application-level handler of errors that reach the loop.
+  void HandleException(TObject* Sender, const std::exception& E);
+
+  // --- Game flow (MainFormGameFlow.cpp) ---
+  void StartGame();
+  void BuildGameScreen(bool Opening);
+  void EndStage(TStage* Stage);
+  void QuitGame();
+  // Back from a finished game: the menu rebuilt, a fresh player and scene.
+  void ReturnToMenu();
+  void LevelTimerTimer(TObject* Sender);
+  void StageTimerTimer(TObject* Sender);
+  void PlayerDeadTimerTimer(TObject* Sender);
+  void KillDoorSoundTimerTimer(TObject* Sender);
+  void GameOverTimerTimer(TObject* Sender);
+  void CongradulationTimerTimer(TObject* Sender);
+  void DoorOpened(TObject* Sender);
+  void DoorClosed(TObject* Sender);
+  void DoorFreed(TObject* Sender);
+  void UnitAdded(TUnit* Unit);
+  void EnemyExpired(TObject* Enemy);
+  void EnemyDestroyed(TObject* Enemy);
+  void PlayerDeadCheck(TObject* Sender);
+  void PlayerDamaged(TObject* Sender);
+  void PlayerLivesChanged(TObject* Sender, int OldValue, int NewValue);
+
+  // --- In-game display (MainFormDisplay.cpp) ---
+  void UpdateEnergy();
+  void UpdateLives();
+  void FragsChanged(TObject* Sender);
+  void BonusStarted(TObject* Sender, TBonus* Bonus);
+  void BonusEnded(TObject* Sender, TBonus* Bonus);
+
+  // --- Input (MainFormInput.cpp) ---
+  void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+  void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
+  // One whole character at a time.
+  void FormKeyPress(TObject* Sender, char32_t& Key);
+  void DXDrawKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+  void DXDrawKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
+  void DXDrawKeyPress(TObject* Sender, char32_t& Key);
+  void DXDrawMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void DXDrawMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void DXDrawMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void CheatAction(int N);
+  void LeftPressed(TObject* Sender);
+  void LeftHeldDown(TObject* Sender);
+  void LeftReleased(TObject* Sender);
+  void RightPressed(TObject* Sender);
+  void RightHeldDown(TObject* Sender);
+  void RightReleased(TObject* Sender);
+
+  // --- Main menu (MainFormMenu.cpp) ---
+  void BuildMainMenu();
+  void FreeMainMenu();
+  void DrawMainMenu();
+  void PlayMenuSelect();
+  void PlayMenuActivate(TObject* Sender = nullptr);
+  void ShowMenuButtons(bool Visible);
+  void StartClick(TObject* Sender);
+  void VisitSite(TObject* Sender = nullptr);
+  void ExitClick(TObject* Sender);
+  // Options, high scores and help: their screens are not built yet, the
+  // buttons only click.
+  void SubScreenClick(TObject* Sender);
+
+  // --- Dialogs (MainFormDialogs.cpp) ---
+  void BeforeDialog();
+  void AfterDialog();
+  void CloseDialog(TObject* Sender = nullptr);
+  void OpenLeaveDialog();
+  void OpenNameDialog();
+  void NameConfirmed(TObject* Sender);
+  void OpenSendResultDialog();
+
+  // Widgets and dialogs freed by their own event are kept until the event
+  // has returned; the loop lets them go between events.
+  void Retire(std::unique_ptr<TObject> Object);
+  void ReleaseRetired();
+
+  // --- State (owned by the frame and the flow) ---
+  TGameState GameState = gsMenu;
+  TGameState SavedState = gsMenu;
+  uint8_t MenuScreen = 0;
+  int32_t UpdateCount = 0;
+  bool FullScreenActive = false;
+  int32_t LastLag = 0;
+  bool LeftHeld = false, RightHeld = false;
+  double RankY = 0, RankPercent = 0;
+  int PlayerDeadTag = 0;
+  // Set by the program entry for "allow_trainer".
+  bool CheatsEnabled = false;
+  // A list could not be loaded: the program ends when control returns to
+  // the loop.
+  bool Terminated = false;
+  int ExitCode = 0;
+  std::string ApplicationTitle = "Zendrik";
+  // The publisher's home page opened by the Visit button.
+  std::string SiteAddress;
+  // Counts frames that ran, for scripted runs and screenshots.
+  uint64_t FrameNumber = 0;
+  // Called after each frame that was drawn and shown.
+  std::function<void()> OnFrameDrawn;
+  bool CursorVisible() const { return cursorVisible_; }
+
+  // --- Components ---
+  TDXDraw DXDraw;
+  TDXSound DXSound;
+  TDXInput DXInput;
+  TReaderInput InputStates{DXInput};
+  TDXTimer DXTimer;
+  TDXSpriteEngine DXSpriteEngine;
+  TDFUnRar UnRar;
+  TDXImageList MainDXImageList, MenuButtons, TempDXImageList, ExTempDXImageList, DlgDXImageList,
+      UnitsImageList, ShootsImageList, DamageImageList, BonusImageList, ExplosionImageList,
+      BgImageList;
+  TDXWaveList DXWaveList, DamagesDXWaveList, ExplosionsDXWaveList, TempDXWaveList,
+      BonusesDXWaveList, FiringDXWaveList;
+  TDevTimer SplashTimer, LevelTimer, StageTimer, KillDoorSoundTimer, PlayerDeadTimer,
+      GameOverTimer, CongradulationTimer;
+
+  std::string DataFolder;      // where every data file is loaded from
+  std::string TempDataFolder;  // this run's own folder
+  std::unique_ptr<TDXSong> MenuSong, GameSong;
+  TDXSong* CurrentSong = nullptr;
+
+  std::unique_ptr<TZKPlayerControl> PlayerControl;
+  std::unique_ptr<TScene> Scene;
+  std::unique_ptr<TCustomUnit> PlayerUnit;
+  // Enemies to destroy at the next game step; links read null once the
+  // stage has freed one.
+  std::vector<TLink<TUnit>> KillList;
+
+  // Sprites of the play screen; owned by the sprite tree.
+  TPlayerImage* PlayerImage = nullptr;
+  TLabelImage* CaptionLabel = nullptr;
+  TImageSprite *WheelsSprite = nullptr, *LampsSprite = nullptr, *EnergyIndicator = nullptr,
+               *PathIndicator = nullptr, *LivesIndicator = nullptr, *UpgradeIndicator = nullptr,
+               *RocketsIndicator = nullptr, *ArmorIndicator = nullptr;
+
+  // Widgets.
+  std::vector<std::unique_ptr<TDXImageButton>> MainMenuButtons;
+  std::unique_ptr<TDXDialog> Dialog;
+
+  TSpriteEngine& Root() { return DXSpriteEngine.Engine(); }
+  TCustomUnit* Player() const;
+
+ private:
+  void SetUpKeyTable();
+  void RegisterGameFont();
+  void UnregisterGameFont();
+  void MoveDataToTemp();
+  void DeleteDataFolder();
+  void SetCursorVisible(bool Visible);
+  void GoFullScreen();
+  void GoWindowed();
+  void LoadingFrame();
+  void MenuFrame();
+  void GameStep();
+  void PlaySound(TDXWaveList& List, int Index);
+  void FreeAllSprites();
+  TImageSprite* NewImageSprite(TPictureCollectionItem* Picture, int Z, double X, double Y);
+  void BuildStageScreenSprites(bool Opening);
+  void FinishReturnToMenu();
+  void RetireDialog();
+  // Loads the dialog pictures, replaces the open dialog by Make's and runs
+  // BeforeDialog, inside an update bracket.
+  template <class TMake>
+  void OpenDialog(TMake Make);
+  // The window's cancel (CloseDialog) and button-enter sound with OnConfirm.
+  TDialogHandlers DialogHandlers(TNotifyEvent OnConfirm);
+  void UpdateBonusLights();
+
+  TFormPaths paths_;
+  std::vector<std::unique_ptr<TObject>> retired_;
+  bool shutDown_ = false;
+  bool cursorVisible_ = true;
+  bool startedUp_ = false;
+  bool settingsLoaded_ = false;
+  bool soundReady_ = false;
+};
+
+}  // namespace zendrik

@@ -1,0 +1,130 @@
+// Opening and closing the one dialog the window holds, and the name dialog
+// at the end of a game with a score worth recording.
+#include "app/MainForm.h"
+#include "core/ScoresTable.h"
+#include "core/Unit.h"
+#include "dlglib/Button.h"
+#include "dlglib/Dialog.h"
+#include "dlglib/Edit.h"
+#include "dlglib/GameDialogs.h"
+#include "support/Exceptions.h"
+#include "support/Settings.h"
+
+namespace zendrik {
+
+void TMainForm::RetireDialog() { Retire(std::move(Dialog)); }
+
+template <class TMake>
+void TMainForm::OpenDialog(TMake Make) {
+  BeginUpdate();
+  try {
+    LoadImages(DataFolder + "Dlg.dxg", DlgDXImageList);
+    RetireDialog();
+    Dialog = Make();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  BeforeDialog();
+  EndUpdate();
+}
+
+TDialogHandlers TMainForm::DialogHandlers(TNotifyEvent OnConfirm) {
+  return {std::move(OnConfirm), [this](TObject* Sender) { CloseDialog(Sender); },
+          [this](TObject* Sender) { PlayMenuActivate(Sender); }};
+}
+
+void TMainForm::OpenLeaveDialog() {
+  OpenDialog([this] {
+    return CreateLeaveDialog(DlgDXImageList, DialogHandlers([this](TObject* Sender) {
+                               BeginUpdate();
+                               QuitGame();
+                               CloseDialog(Sender);
+                               EndUpdate();
+                             }));
+  });
+}
+
+void TMainForm::OpenNameDialog() {
+  const int Score = Player() ? Player()->Scores() : 0;
+  OpenDialog([this, Score] {
+    return CreateNameDialog(DlgDXImageList, Format("%d", Score), Settings().PlayerName,
+                            DialogHandlers([this](TObject* Sender) { NameConfirmed(Sender); }));
+  });
+}
+
+void TMainForm::NameConfirmed(TObject* Sender) {
+  auto* NameDialog = dynamic_cast<TDXDialog2*>(Dialog.get());
+  if (!NameDialog) return;
+  BeginUpdate();
+  TScoresTable& Table = ScoresTable();
+  Table.AddScore(NameDialog->Edit->Text, Player() ? Player()->Scores() : 0);
+  if (!Table.Qualified || CheatsEnabled) {
+    CloseDialog(Sender);
+  } else {
+    Table.Qualified = false;
+    PlayMenuSelect();
+    // The send-result dialog takes the name dialog's place: the pause and
+    // the disabled buttons carry over, and closing it ends both.
+    RetireDialog();
+    OpenSendResultDialog();
+  }
+  EndUpdate();
+}
+
+void TMainForm::OpenSendResultDialog() {
+  // Sending the result online comes with the score client; until then the
+  // confirm button only closes the dialog.
+  OpenDialog([this] {
+    return CreateSendResultDialog(
+        DlgDXImageList, DialogHandlers([this](TObject* Sender) { CloseDialog(Sender); }));
+  });
+}
+
+void TMainForm::BeforeDialog() {
+  if (GameState != gsPaused) SetPaused(true);
+  switch (GameState) {
+    case gsMenu:
+      for (const auto& Button : MainMenuButtons) Button->Enabled = false;
+      break;
+    case gsPaused:
+    case gsGameEnded:
+    case gsTransition:
+    case gsPlaying:
+    case gsVictory:
+    case gsGameOver:
+      SetCursorVisible(true);
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainForm::CloseDialog(TObject*) {
+  BeginUpdate();
+  PlayMenuSelect();
+  RetireDialog();
+  AfterDialog();
+  EndUpdate();
+}
+
+void TMainForm::AfterDialog() {
+  SetPaused(GameState != gsPaused);
+  switch (GameState) {
+    case gsMenu:
+      for (const auto& Button : MainMenuButtons) Button->Enabled = true;
+      break;
+    case gsPlaying:
+    case gsTransition:
+      SetCursorVisible(false);
+      break;
+    case gsGameEnded:
+      QuitGame();
+      break;
+    default:
+      break;
+  }
+  DlgDXImageList.Clear();
+}
+
+}  // namespace zendrik

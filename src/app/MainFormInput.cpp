@@ -1,0 +1,219 @@
+// Keys that are not steering (pause, full screen, frame rate, dialogs,
+// escape, cheats), the banking animation of the ship, and the routing of
+// keys and pointer to the widgets on screen.
+#include <cmath>
+#include <memory>
+
+#include "app/MainForm.h"
+#include "core/Bonus.h"
+#include "core/BonusClasses.h"
+#include "core/PlayerControl.h"
+#include "core/Scene.h"
+#include "core/Unit.h"
+#include "dlglib/Dialog.h"
+#include "dlglib/Button.h"
+#include "presentation/UnitImage.h"
+#include "support/Settings.h"
+
+namespace zendrik {
+
+void TMainForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  if (CheatsEnabled && GameState == gsPlaying) {
+    static constexpr struct {
+      uint16_t Key;
+      int Action;
+    } CtrlCheats[] = {{'Q', 0}, {'W', 1}, {'R', 2}, {'L', 3},
+                      {'H', 4}, {'K', 5}, {'N', 6}, {'G', 8}},
+      AltCheats[] = {{'D', 7}, {'L', 9}, {'H', 10}};
+    if (Shift & ssCtrl) {
+      for (const auto& Cheat : CtrlCheats) {
+        if (Cheat.Key == Key) CheatAction(Cheat.Action);
+      }
+    } else if (Shift & ssAlt) {
+      for (const auto& Cheat : AltCheats) {
+        if (Cheat.Key == Key) CheatAction(Cheat.Action);
+      }
+    }
+  }
+  switch (Key) {
+    case VK_BACK:
+      if (Shift & ssAlt) Settings().ShowFPS = !Settings().ShowFPS;
+      break;
+    case VK_RETURN:
+      if (Shift & ssAlt) ToggleFullScreen();
+      if ((Shift & (ssShift | ssAlt | ssCtrl)) == 0 && Dialog && Dialog->ConfirmButton->OnClick) {
+        Dialog->ConfirmButton->OnClick(Dialog->ConfirmButton.get());
+      }
+      break;
+    case VK_PAUSE:
+    case 'P':
+      if (!Dialog) SetPaused(GameState != gsPaused);
+      break;
+    case VK_ESCAPE:
+      if (GameState == gsTransition || GameState == gsLoading || GameState == gsVictory ||
+          GameState == gsGameOver) {
+        break;
+      }
+      if (Dialog) {
+        if (Dialog->CancelButton->OnClick) Dialog->CancelButton->OnClick(Dialog->CancelButton.get());
+      } else {
+        OpenLeaveDialog();
+      }
+      break;
+    default:
+      break;
+  }
+  DXDrawKeyDown(nullptr, Key, Shift);
+}
+
+void TMainForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
+  DXDrawKeyUp(nullptr, Key, Shift);
+}
+
+void TMainForm::FormKeyPress(TObject*, char32_t& Key) { DXDrawKeyPress(nullptr, Key); }
+
+void TMainForm::DXDrawKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  if (Dialog) Dialog->DialogKeyDown(Key, Shift);
+}
+
+void TMainForm::DXDrawKeyUp(TObject*, uint16_t&, TShiftState) {}
+
+void TMainForm::DXDrawKeyPress(TObject*, char32_t& Key) {
+  if (Dialog) Dialog->DialogKeyPress(Key);
+}
+
+void TMainForm::CheatAction(int N) {
+  TCustomUnit* Ship = Scene->Player();
+  if (!Ship) return;
+  auto Give = [Ship](std::unique_ptr<TBonus> Bonus) { Ship->AddBonus(std::move(Bonus)); };
+  switch (N) {
+    case 0:
+      Give(std::make_unique<TUpgradeWeaponBonus>(nullptr));
+      break;
+    case 1:
+      Give(std::make_unique<TUpgradeWeaponBonus>(nullptr));
+      Give(std::make_unique<TUpgradeWeaponBonus>(nullptr));
+      break;
+    case 2:
+      Give(std::make_unique<TAmmoBonus>(nullptr));
+      break;
+    case 3:
+      Give(std::make_unique<TLiveBonus>(nullptr));
+      break;
+    case 4:
+      Give(std::make_unique<THealthBonus>(nullptr));
+      break;
+    case 5:
+      Give(std::make_unique<TKillEmAll>(nullptr));
+      break;
+    case 6:
+      EndStage(Scene->Stage());
+      break;
+    case 7:
+      Ship->SetHealth(-320);
+      break;
+    case 8:
+      if (!PlayerDeadTimer.Enabled() && PlayerImage) {
+        PlayerImage->Invulnerable = !PlayerImage->Invulnerable;
+      }
+      break;
+    case 9:
+      Ship->SetLives(Ship->Lives() - 1);
+      break;
+    case 10:
+      Ship->SetHealth(Ship->Health() - 20);
+      break;
+    default:
+      break;
+  }
+}
+
+// The ship's picture: frames 0-3 bank left, 4-5 fly level, 6-9 bank right.
+void TMainForm::LeftPressed(TObject*) {
+  if (PlayerImage) {
+    PlayerImage->FrameCount = 4;
+    PlayerImage->FramePos = 0;
+    PlayerImage->FirstFrame = 0;
+    PlayerImage->FrameSpeed = -PlayerImage->FrameSpeed;
+  }
+  LeftHeld = true;
+}
+
+void TMainForm::LeftHeldDown(TObject*) {
+  if (!PlayerImage) return;
+  if (PlayerImage->FirstFrame == 0 && PlayerImage->FrameCount == 4 &&
+      std::trunc(PlayerImage->FramePos) == 0) {
+    PlayerImage->FrameSpeed = -PlayerImage->FrameSpeed;
+    PlayerImage->FrameCount = 2;
+    PlayerImage->FirstFrame = 0;
+    PlayerImage->FramePos = 0;
+  }
+}
+
+void TMainForm::LeftReleased(TObject* Sender) {
+  if (RightHeld) {
+    RightPressed(Sender);
+  } else if (PlayerImage) {
+    PlayerImage->FrameCount = 2;
+    PlayerImage->FramePos = 0;
+    PlayerImage->FirstFrame = 4;
+    PlayerImage->FrameSpeed = std::fabs(PlayerImage->FrameSpeed);
+  }
+  LeftHeld = false;
+}
+
+void TMainForm::RightPressed(TObject*) {
+  if (PlayerImage) {
+    PlayerImage->FrameCount = 4;
+    PlayerImage->FramePos = 0;
+    PlayerImage->FirstFrame = 6;
+    PlayerImage->FrameSpeed = std::fabs(PlayerImage->FrameSpeed);
+  }
+  RightHeld = true;
+}
+
+void TMainForm::RightHeldDown(TObject*) {
+  if (!PlayerImage) return;
+  if (PlayerImage->FirstFrame == 6 && PlayerImage->FrameCount == 4 &&
+      std::trunc(PlayerImage->FramePos) == 3) {
+    PlayerImage->FrameCount = 2;
+    PlayerImage->FirstFrame = 8;
+    PlayerImage->FramePos = 0;
+  }
+}
+
+void TMainForm::RightReleased(TObject* Sender) {
+  if (LeftHeld) {
+    LeftPressed(Sender);
+  } else if (PlayerImage) {
+    PlayerImage->FrameCount = 2;
+    PlayerImage->FramePos = 0;
+    PlayerImage->FirstFrame = 4;
+  }
+  RightHeld = false;
+}
+
+// A button's action may free the buttons of its screen, itself included:
+// each loop looks the buttons up again by index and stops when they are gone.
+void TMainForm::DXDrawMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Dialog) Dialog->MouseDown(Button, Shift, X, Y);
+  if (GameState == gsMenu && Button == TMouseButton::mbLeft) {
+    for (size_t I = 0; I < MainMenuButtons.size(); ++I) MainMenuButtons[I]->MouseDown(X, Y);
+  }
+}
+
+void TMainForm::DXDrawMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  if (Dialog) Dialog->MouseMove(Shift, X, Y);
+  if (GameState == gsMenu) {
+    for (size_t I = 0; I < MainMenuButtons.size(); ++I) MainMenuButtons[I]->MouseMove(X, Y);
+  }
+}
+
+void TMainForm::DXDrawMouseUp(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Dialog) Dialog->MouseUp(Button, Shift, X, Y);
+  if (GameState == gsMenu && Button == TMouseButton::mbLeft) {
+    for (size_t I = 0; I < MainMenuButtons.size(); ++I) MainMenuButtons[I]->MouseUp();
+  }
+}
+
+}  // namespace zendrik
