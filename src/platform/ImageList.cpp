@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
 #include <set>
 
 #include "platform/ListFile.h"
@@ -10,12 +11,37 @@ namespace zendrik {
 
 namespace {
 
-std::unique_ptr<TDXSurface> DecodePng(const std::vector<uint8_t>& Png) {
+// The decoder sets aside what the header declares: a PNG of a few hundred
+// bytes may declare gigapixels. Larger pictures are refused before decoding.
+constexpr uint32_t MaxPictureSide = 8192;
+constexpr uint64_t MaxPicturePixels = uint64_t{1} << 24;
+
+uint32_t BigEndian32(const std::vector<uint8_t>& Data, size_t At) {
+  return static_cast<uint32_t>(Data[At]) << 24 | static_cast<uint32_t>(Data[At + 1]) << 16 |
+         static_cast<uint32_t>(Data[At + 2]) << 8 | static_cast<uint32_t>(Data[At + 3]);
+}
+
+// The picture of a list item; raises the list's error naming the item when
+// there is none to be had.
+std::unique_ptr<TDXSurface> ItemPicture(const TImageItemData& Item, const std::string& Path) {
+  // The signature, then the IHDR chunk: length, type, width and height.
+  static constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const std::vector<uint8_t>& Png = Item.Png;
+  if (Png.size() >= 24 && std::memcmp(Png.data(), Signature, 8) == 0 &&
+      std::memcmp(Png.data() + 12, "IHDR", 4) == 0) {
+    const uint32_t Width = BigEndian32(Png, 16), Height = BigEndian32(Png, 20);
+    if (Width > MaxPictureSide || Height > MaxPictureSide ||
+        uint64_t{Width} * Height > MaxPicturePixels) {
+      ListItemDamaged(
+          Path, Item.Name,
+          Format("picture of %ux%u pixels, beyond %u on a side or %llu in all", Width, Height,
+                 MaxPictureSide, static_cast<unsigned long long>(MaxPicturePixels)));
+    }
+  }
   SDL_RWops* Ops = SDL_RWFromConstMem(Png.data(), static_cast<int>(Png.size()));
-  if (!Ops) return nullptr;
-  SDL_Surface* Picture = IMG_isPNG(Ops) ? IMG_LoadPNG_RW(Ops) : nullptr;
-  SDL_RWclose(Ops);
-  if (!Picture) return nullptr;
+  SDL_Surface* Picture = Ops && IMG_isPNG(Ops) ? IMG_LoadPNG_RW(Ops) : nullptr;
+  if (Ops) SDL_RWclose(Ops);
+  if (!Picture) ListItemDamaged(Path, Item.Name, "no readable PNG picture");
   return std::make_unique<TDXSurface>(Picture);
 }
 
@@ -169,13 +195,7 @@ void TDXImageList::Clear() {
 void TDXImageList::LoadFromFile(const std::string& Path) {
   std::vector<TImageItemData> Data = ReadImageListFile(Path);
   std::vector<std::unique_ptr<TDXSurface>> Pictures;
-  for (const TImageItemData& Item : Data) {
-    Pictures.push_back(DecodePng(Item.Png));
-    if (!Pictures.back()) {
-      throw EListFileError(Format("Damaged list file %s: item '%s' holds no readable PNG picture",
-                                  Path.c_str(), Item.Name.c_str()));
-    }
-  }
+  for (const TImageItemData& Item : Data) Pictures.push_back(ItemPicture(Item, Path));
   Clear();
   for (size_t I = 0; I < Data.size(); ++I) {
     TPictureCollectionItem* Item = Add();

@@ -96,7 +96,9 @@ class TDXImageList : public TObject {
 
   // Replaces the items by those of a .dxg file and prepares them when the
   // display is initialised. A file that cannot be read or is damaged raises
-  // EListFileError naming it and leaves the list as it was.
+  // EListFileError naming it and leaves the list as it was; so does an item
+  // whose PNG cannot be read or is larger than 8192 pixels on a side or
+  // 16,777,216 in all.
   void LoadFromFile(const std::string& Path);
 
   // Entries 0-7 and 248-255 hold the fixed system colours; the free entries

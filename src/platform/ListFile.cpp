@@ -130,37 +130,38 @@ void CheckEnd(const TReader& Reader) {
   }
 }
 
-[[noreturn]] void BadItem(const std::string& Path, const std::string& Name,
-                          const std::string& What) {
+}  // namespace
+
+void ListItemDamaged(const std::string& Path, const std::string& Name, const std::string& What) {
   Damaged(Path, Format("item '%s': %s", Name.c_str(), What.c_str()));
 }
-
-}  // namespace
 
 void CheckImageItem(const TImageItemData& Item, const std::string& Path) {
   const int32_t Sizes[] = {Item.PatternWidth, Item.PatternHeight, Item.SkipWidth, Item.SkipHeight};
   for (int32_t Size : Sizes) {
     if (Size < 0 || Size > MaxPatternSize) {
-      BadItem(Path, Item.Name, Format("pattern or skip size %d out of range", Size));
+      ListItemDamaged(Path, Item.Name, Format("pattern or skip size %d out of range", Size));
     }
   }
   if (Item.TransparentColor > 0xFFFFFF) {
-    BadItem(Path, Item.Name, Format("colour $%X is not a 24-bit colour", Item.TransparentColor));
+    ListItemDamaged(Path, Item.Name,
+                    Format("colour $%X is not a 24-bit colour", Item.TransparentColor));
   }
 }
 
 void CheckWaveItem(const TWaveItemData& Item, const std::string& Path) {
   if (Item.MaxPlayingCount < 0) {
-    BadItem(Path, Item.Name, Format("negative max playing count %d", Item.MaxPlayingCount));
+    ListItemDamaged(Path, Item.Name, Format("negative max playing count %d", Item.MaxPlayingCount));
   }
   if (Item.Volume < -10000 || Item.Volume > 0) {
-    BadItem(Path, Item.Name, Format("volume %d outside -10000 .. 0", Item.Volume));
+    ListItemDamaged(Path, Item.Name, Format("volume %d outside -10000 .. 0", Item.Volume));
   }
   if (Item.Pan < -10000 || Item.Pan > 10000) {
-    BadItem(Path, Item.Name, Format("pan %d outside -10000 .. 10000", Item.Pan));
+    ListItemDamaged(Path, Item.Name, Format("pan %d outside -10000 .. 10000", Item.Pan));
   }
   if (Item.Frequency != 0 && (Item.Frequency < 100 || Item.Frequency > 200000)) {
-    BadItem(Path, Item.Name, Format("frequency %d outside 100 .. 200000 Hz", Item.Frequency));
+    ListItemDamaged(Path, Item.Name,
+                    Format("frequency %d outside 100 .. 200000 Hz", Item.Frequency));
   }
 }
 

@@ -41,6 +41,11 @@ struct TWaveItemData {
   std::vector<uint8_t> Wav;
 };
 
+// Raises the error of an item of the list file Path that cannot be loaded:
+// "Damaged list file PATH: item 'NAME': WHAT".
+[[noreturn]] void ListItemDamaged(const std::string& Path, const std::string& Name,
+                                  const std::string& What);
+
 // Raise EListFileError for values no list may hold, naming Path and the item.
 void CheckImageItem(const TImageItemData& Item, const std::string& Path);
 void CheckWaveItem(const TWaveItemData& Item, const std::string& Path);

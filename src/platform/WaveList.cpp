@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -13,10 +14,77 @@ namespace zendrik {
 
 namespace {
 
-// The samples of a WAV, or false when SDL cannot read it.
-bool LoadWav(const std::vector<uint8_t>& Wav, SDL_AudioSpec& Spec, Uint8*& Buffer, Uint32& Length) {
-  SDL_RWops* Ops = SDL_RWFromConstMem(Wav.data(), static_cast<int>(Wav.size()));
-  return Ops && SDL_LoadWAV_RW(Ops, 1, &Spec, &Buffer, &Length) != nullptr;
+// What one item may last at the rate it plays at. Its copy in the device's
+// format grows with the device's rate over that one: a sound at 1 Hz becomes
+// 176,400 bytes a sample.
+constexpr uint64_t MaxSeconds = 10 * 60;
+
+uint32_t LittleEndian32(const std::vector<uint8_t>& Data, size_t At) {
+  return static_cast<uint32_t>(Data[At]) | static_cast<uint32_t>(Data[At + 1]) << 8 |
+         static_cast<uint32_t>(Data[At + 2]) << 16 | static_cast<uint32_t>(Data[At + 3]) << 24;
+}
+
+// SDL sets aside what a chunk declares before it reads the chunk, so every
+// chunk that SDL may read must fit in the bytes after its header. Empty when
+// all do. The chunks end where the RIFF chunk says, unless it says nothing
+// (0) or more than there is, as SDL reads them.
+std::string ChunkFault(const std::vector<uint8_t>& Wav) {
+  if (Wav.size() < 12 || std::memcmp(Wav.data(), "RIFF", 4) != 0 ||
+      std::memcmp(Wav.data() + 8, "WAVE", 4) != 0) {
+    return {};  // SDL refuses it before reading any chunk
+  }
+  const uint32_t Declared = LittleEndian32(Wav, 4);
+  const size_t End = Declared == 0 || Declared > Wav.size() - 8 ? Wav.size() : size_t{8} + Declared;
+  for (size_t At = 12; At + 8 <= End;) {
+    const uint32_t Size = LittleEndian32(Wav, At + 4);
+    const size_t Left = Wav.size() - (At + 8);
+    if (Size > Left) {
+      std::string Id(Wav.begin() + static_cast<std::ptrdiff_t>(At),
+                     Wav.begin() + static_cast<std::ptrdiff_t>(At + 4));
+      for (char& C : Id) C = std::isprint(static_cast<unsigned char>(C)) ? C : '?';
+      return Format("WAV chunk '%s' of %u bytes where %zu follow", Id.c_str(), Size, Left);
+    }
+    At += size_t{8} + Size + (Size & 1);  // chunks start on even offsets
+  }
+  return {};
+}
+
+// The samples of a WAV as SDL reads them; none when it cannot.
+class TWavSamples {
+ public:
+  explicit TWavSamples(const std::vector<uint8_t>& Wav) {
+    SDL_RWops* Ops = SDL_RWFromConstMem(Wav.data(), static_cast<int>(Wav.size()));
+    if (Ops && !SDL_LoadWAV_RW(Ops, 1, &Spec, &Buffer, &Length)) Buffer = nullptr;
+  }
+  ~TWavSamples() { SDL_FreeWAV(Buffer); }
+  TWavSamples(const TWavSamples&) = delete;
+  TWavSamples& operator=(const TWavSamples&) = delete;
+
+  bool Valid() const { return Buffer != nullptr; }
+  // Why the samples cannot play at Frequency (0: their own rate); empty when
+  // they can.
+  std::string LengthFault(int Frequency) const {
+    const uint64_t Rate = static_cast<uint64_t>(Frequency > 0 ? Frequency : Spec.freq);
+    const uint64_t Frames = Length / (SDL_AUDIO_BITSIZE(Spec.format) / 8u * Spec.channels);
+    const uint64_t Seconds = (Frames + Rate - 1) / Rate;
+    if (Seconds <= MaxSeconds) return {};
+    return Format("sound of %llu seconds at %llu Hz, longer than %llu",
+                  static_cast<unsigned long long>(Seconds), static_cast<unsigned long long>(Rate),
+                  static_cast<unsigned long long>(MaxSeconds));
+  }
+
+  SDL_AudioSpec Spec{};
+  Uint8* Buffer = nullptr;
+  Uint32 Length = 0;
+};
+
+// Why Wav cannot be the sound of an item that plays at Frequency (0: the
+// wave's own rate); empty when it can.
+std::string WaveFault(const std::vector<uint8_t>& Wav, int Frequency) {
+  std::string Fault = ChunkFault(Wav);
+  if (!Fault.empty()) return Fault;
+  const TWavSamples Samples(Wav);
+  return Samples.Valid() ? Samples.LengthFault(Frequency) : "no readable WAV sound";
 }
 
 // Hundredths of a decibel of attenuation as a factor of full loudness.
@@ -32,19 +100,6 @@ void TWaveCollectionItem::SetName(const std::string& Value) {
   if (Value == name_) return;
   name_ = Value;
   owner_.names_.Invalidate();
-}
-
-void TWaveCollectionItem::SetWave(std::vector<uint8_t> Wav) {
-  SDL_AudioSpec Spec;
-  Uint8* Buffer = nullptr;
-  Uint32 Length = 0;
-  if (!LoadWav(Wav, Spec, Buffer, Length)) {
-    throw EDXWaveListError(
-        Format("Wave '%s' is no readable WAV sound: %s", name_.c_str(), SDL_GetError()));
-  }
-  SDL_FreeWAV(Buffer);
-  wav_ = std::move(Wav);
-  Finalize();
 }
 
 void TWaveCollectionItem::FreeBuffers() {
@@ -63,27 +118,27 @@ void TWaveCollectionItem::Restore() {
   Finalize();
   TDXSound* Sound = owner_.DXSound();
   if (!Sound || !Sound->Initialized() || wav_.empty()) return;
-  SDL_AudioSpec Spec;
-  Uint8* Buffer = nullptr;
-  Uint32 Length = 0;
-  if (!LoadWav(wav_, Spec, Buffer, Length)) return;  // checked when the wave was set
+  const TWavSamples Wave(wav_);
+  samplesFrequency_ = Frequency;
+  // Readable when it was loaded; a frequency set since may make it too long,
+  // and then the item stays silent.
+  if (!Wave.Valid() || !Wave.LengthFault(Frequency).empty()) return;
   // Playing at another frequency: the samples are taken to be at that rate.
   SDL_AudioCVT Convert;
-  const int Rate = Frequency > 0 ? Frequency : Spec.freq;
-  const int Built = SDL_BuildAudioCVT(&Convert, Spec.format, Spec.channels, Rate, AUDIO_S16SYS,
-                                      static_cast<Uint8>(Sound->Channels()), Sound->Frequency());
-  if (Built >= 0) {
-    std::vector<uint8_t> Data(static_cast<size_t>(Length) * static_cast<size_t>(Convert.len_mult));
-    std::memcpy(Data.data(), Buffer, Length);
-    Convert.buf = Data.data();
-    Convert.len = static_cast<int>(Length);
-    if (Built == 0 || SDL_ConvertAudio(&Convert) == 0) {
-      Data.resize(static_cast<size_t>(Built == 0 ? static_cast<int>(Length) : Convert.len_cvt));
-      samples_ = std::move(Data);
-    }
+  const int Rate = Frequency > 0 ? Frequency : Wave.Spec.freq;
+  const int Built =
+      SDL_BuildAudioCVT(&Convert, Wave.Spec.format, Wave.Spec.channels, Rate, AUDIO_S16SYS,
+                        static_cast<Uint8>(Sound->Channels()), Sound->Frequency());
+  if (Built < 0) return;
+  const Uint32 Length = Wave.Length;
+  std::vector<uint8_t> Data(static_cast<size_t>(Length) * static_cast<size_t>(Convert.len_mult));
+  std::memcpy(Data.data(), Wave.Buffer, Length);
+  Convert.buf = Data.data();
+  Convert.len = static_cast<int>(Length);
+  if (Built == 0 || SDL_ConvertAudio(&Convert) == 0) {
+    Data.resize(static_cast<size_t>(Built == 0 ? static_cast<int>(Length) : Convert.len_cvt));
+    samples_ = std::move(Data);
   }
-  SDL_FreeWAV(Buffer);
-  samplesFrequency_ = Frequency;
 }
 
 bool TWaveCollectionItem::BufferPlaying(const TSoundBuffer& Buffer) const {
@@ -204,12 +259,9 @@ void TDXWaveList::LoadFromFile(const std::string& Path) {
     Wave->Volume = Item.Volume;
     Wave->Pan = Item.Pan;
     Wave->Frequency = Item.Frequency;
-    try {
-      Wave->SetWave(std::move(Item.Wav));
-    } catch (const EDXWaveListError&) {
-      throw EListFileError(Format("Damaged list file %s: item '%s' holds no readable WAV sound",
-                                  Path.c_str(), Item.Name.c_str()));
-    }
+    const std::string Fault = WaveFault(Item.Wav, Item.Frequency);
+    if (!Fault.empty()) ListItemDamaged(Path, Item.Name, Fault);
+    Wave->wav_ = std::move(Item.Wav);
     Loaded.push_back(std::move(Wave));
   }
   items_ = std::move(Loaded);

@@ -47,10 +47,6 @@ class TWaveCollectionItem : public TObject {
   int Pan = 0;              // -10000 (left only) .. 10000 (right only)
   int Frequency = 0;        // Hz the samples play at; 0 = the wave's own rate
 
-  // The sound as WAV bytes; a wave that SDL cannot read fails with
-  // EDXWaveListError.
-  void SetWave(std::vector<uint8_t> Wav);
-
   // A looped item plays its one buffer in a loop from the start. Otherwise
   // the first buffer that is not playing plays; with all playing, a new copy
   // while MaxPlayingCount allows, else the oldest, moved to the end. With
@@ -60,11 +56,16 @@ class TWaveCollectionItem : public TObject {
   bool Playing() const;
   const std::vector<TSoundBuffer>& Buffers() const { return buffers_; }
 
-  // Follow the sound device: samples in the device's format, or none.
+  // Follow the sound device: samples in the device's format, or none (also
+  // for a sound that would last more than ten minutes at the item's
+  // frequency).
   void Restore();
   void Finalize();
 
  private:
+  // The list gives each item its sound from a list file.
+  friend class TDXWaveList;
+
   bool BufferPlaying(const TSoundBuffer& Buffer) const;
   void StopBuffer(TSoundBuffer& Buffer);
   void FreeBuffers();
@@ -72,7 +73,7 @@ class TWaveCollectionItem : public TObject {
 
   TDXWaveList& owner_;
   std::string name_;
-  std::vector<uint8_t> wav_;
+  std::vector<uint8_t> wav_;      // WAV bytes
   std::vector<uint8_t> samples_;  // in the device's format, at the item's frequency
   int samplesFrequency_ = -1;
   std::vector<TSoundBuffer> buffers_;
@@ -94,8 +95,11 @@ class TDXWaveList : public TObject {
   TWaveCollectionItem* Add();
   void Clear();
 
-  // Replaces the items by those of a .dxw file; a file that cannot be read
-  // or is damaged raises EListFileError naming it and leaves the list as it was.
+  // Replaces the items by those of a .dxw file. A file that cannot be read
+  // or is damaged raises EListFileError naming it and leaves the list as it
+  // was; so does an item whose sound SDL cannot read, whose WAV chunks claim
+  // more bytes than it holds, or that would last more than ten minutes at the
+  // item's frequency.
   void LoadFromFile(const std::string& Path);
 
  private:

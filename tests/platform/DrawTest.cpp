@@ -197,10 +197,43 @@ TEST_F(DrawTest, DamagedPictureLeavesTheListAsItWas) {
   WriteImageListFile(Dir.Path("bad.dxg"), {Bad});
   EXPECT_EQ(
       ErrorOf([&] { List.LoadFromFile(Dir.Path("bad.dxg")); }),
-      "Damaged list file " + Dir.Path("bad.dxg") + ": item 'broken' holds no readable PNG picture");
+      "Damaged list file " + Dir.Path("bad.dxg") + ": item 'broken': no readable PNG picture");
   EXPECT_THROW(List.LoadFromFile(Dir.Path("none.dxg")), EListFileError);
   ASSERT_EQ(List.Count(), 1);
   EXPECT_EQ(List.Items(0)->Name(), "kept");
+}
+
+// The decoder sets aside the size a PNG declares, however few bytes follow:
+// pictures beyond 8192 on a side or 16,777,216 pixels are refused first.
+TEST_F(DrawTest, PicturesDeclaringHugeSizesAreRefusedBeforeDecoding) {
+  // A PNG's signature and the start of its IHDR chunk, the rest left out.
+  auto Header = [](uint32_t Width, uint32_t Height) {
+    std::vector<uint8_t> Png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (uint32_t Value : {Width, Height}) {
+      for (int Shift = 24; Shift >= 0; Shift -= 8)
+        Png.push_back(static_cast<uint8_t>(Value >> Shift));
+    }
+    return Png;
+  };
+  const struct {
+    uint32_t Width, Height;
+    const char* Error;
+  } Cases[] = {
+      {20000, 20000, "picture of 20000x20000 pixels, beyond 8192 on a side or 16777216 in all"},
+      {8193, 1, "picture of 8193x1 pixels, beyond 8192 on a side or 16777216 in all"},
+      {8192, 2049, "picture of 8192x2049 pixels, beyond 8192 on a side or 16777216 in all"},
+      {8192, 2048, "no readable PNG picture"},  // within bounds: decoded, and found cut short
+  };
+  TDXImageList List(&Draw);
+  for (const auto& Case : Cases) {
+    TImageItemData Item;
+    Item.Name = "big";
+    Item.Png = Header(Case.Width, Case.Height);
+    WriteImageListFile(Dir.Path("big.dxg"), {Item});
+    EXPECT_EQ(ErrorOf([&] { List.LoadFromFile(Dir.Path("big.dxg")); }),
+              "Damaged list file " + Dir.Path("big.dxg") + ": item 'big': " + Case.Error);
+  }
 }
 
 TEST_F(DrawTest, LocksDoNotNestAndReportTheirDepth) {

@@ -20,11 +20,10 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Sound.Initialize();
-    WriteWav(Dir.Path("long.wav"), 8000, 80000);
     TWaveItemData Ping, Hum, Rocket;
     Ping.Name = "Ping";
     Ping.MaxPlayingCount = 2;
-    Ping.Wav = ReadBytes(Dir.Path("long.wav"));
+    Ping.Wav = WavBytes(8000, 80000);
     Hum.Name = "Hum";
     Hum.Looped = true;
     Hum.Wav = Ping.Wav;
@@ -111,13 +110,68 @@ TEST_F(SoundTest, ListsFollowTheDeviceAndFindByName) {
   Bad.Name = "Broken";
   Bad.Wav = {'R', 'I', 'F', 'F', 0, 0};
   WriteWaveListFile(Dir.Path("bad.dxw"), {Bad});
-  EXPECT_EQ(
-      ErrorOf([&] { List.LoadFromFile(Dir.Path("bad.dxw")); }),
-      "Damaged list file " + Dir.Path("bad.dxw") + ": item 'Broken' holds no readable WAV sound");
+  EXPECT_EQ(ErrorOf([&] { List.LoadFromFile(Dir.Path("bad.dxw")); }),
+            "Damaged list file " + Dir.Path("bad.dxw") + ": item 'Broken': no readable WAV sound");
   EXPECT_EQ(List.Count(), 3);
   {
     TDXSound Other;
     List.SetDXSound(&Other);
   }
   EXPECT_EQ(List.DXSound(), nullptr);
+}
+
+// A few bytes must not make the list demand gigabytes: sizes a wave declares
+// are checked against what it holds, and what it becomes for the device is
+// bounded to ten minutes of sound at the rate it plays at.
+TEST_F(SoundTest, SoundsThatWouldDemandHugeMemoryAreRefused) {
+  // Offsets in the bytes of WavBytes: RIFF size 4, format chunk size 16,
+  // data chunk size 40.
+  auto Patched = [](std::vector<uint8_t> Wav, size_t At, uint32_t Value) {
+    for (int I = 0; I < 4; ++I)
+      Wav[At + static_cast<size_t>(I)] = static_cast<uint8_t>(Value >> (8 * I));
+    return Wav;
+  };
+  std::vector<uint8_t> Trailer = WavBytes(8000, 2);
+  const uint8_t Junk[] = {'j', 'u', 'n', 'k', 0xFF, 0xFF, 0xFF, 0xFF};
+  Trailer.insert(Trailer.end(), std::begin(Junk), std::end(Junk));
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> Wav;
+    int Frequency;
+    const char* Error;  // none: it loads
+  };
+  const TCase Cases[] = {
+      {"Huge", Patched(WavBytes(8000, 2), 40, 3000000000u), 0,
+       "WAV chunk 'data' of 3000000000 bytes where 4 follow"},
+      {"Wide", Patched(WavBytes(8000, 2), 16, 0x7FFFFFFF), 0,
+       "WAV chunk 'fmt ' of 2147483647 bytes where 28 follow"},
+      {"Slow", WavBytes(1, 601), 0, "sound of 601 seconds at 1 Hz, longer than 600"},
+      {"Slowed", WavBytes(8000, 80000), 100, "sound of 800 seconds at 100 Hz, longer than 600"},
+      {"Longest", WavBytes(1, 600), 0, nullptr},
+      {"Trailer", Trailer, 0, nullptr},  // bytes after the RIFF chunk are not read
+  };
+  // Without a device: nothing is converted, only loading is checked.
+  TDXWaveList Quiet;
+  for (const TCase& Case : Cases) {
+    TWaveItemData Item;
+    Item.Name = Case.Name;
+    Item.Frequency = Case.Frequency;
+    Item.Wav = Case.Wav;
+    WriteWaveListFile(Dir.Path("big.dxw"), {Item});
+    const std::string Error = ErrorOf([&] { Quiet.LoadFromFile(Dir.Path("big.dxw")); });
+    if (Case.Error) {
+      EXPECT_EQ(Error, "Damaged list file " + Dir.Path("big.dxw") + ": item '" + Case.Name +
+                           "': " + Case.Error);
+    } else {
+      EXPECT_EQ(Error, "") << Case.Name;
+    }
+  }
+  // A frequency set after loading that would make it too long silences the item.
+  TWaveCollectionItem* Ping = List.Find("Ping");
+  Ping->Frequency = 100;
+  Ping->Play();
+  EXPECT_TRUE(Ping->Buffers().empty());
+  Ping->Frequency = 8000;
+  Ping->Play();
+  EXPECT_TRUE(Ping->Playing());
 }

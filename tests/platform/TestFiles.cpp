@@ -52,7 +52,7 @@ void WritePng(const std::string& Path, int Width, int Height,
   if (Result != 0) throw std::runtime_error("cannot write " + Path);
 }
 
-void WriteWav(const std::string& Path, int Rate, int Samples) {
+std::vector<uint8_t> WavBytes(int Rate, int Samples) {
   std::vector<uint8_t> Data;
   auto U32 = [&](uint32_t V) {
     for (int I = 0; I < 4; ++I) Data.push_back(static_cast<uint8_t>(V >> (8 * I)));
@@ -75,7 +75,11 @@ void WriteWav(const std::string& Path, int Rate, int Samples) {
   Data.insert(Data.end(), {'d', 'a', 't', 'a'});
   U32(Bytes);
   for (int I = 0; I < Samples; ++I) U16(static_cast<uint16_t>((I / 50) % 2 ? 1000 : -1000));
-  WriteBytes(Path, Data);
+  return Data;
+}
+
+void WriteWav(const std::string& Path, int Rate, int Samples) {
+  WriteBytes(Path, WavBytes(Rate, Samples));
 }
 
 }  // namespace zendrik::test
