@@ -191,8 +191,8 @@ TEST_F(ObjectsFactoryTest, GrammarEdgeCases) {
 
 TEST_F(ObjectsFactoryTest, BooleansReadTheValueOfTheirToken) {
   const std::pair<const char*, bool> Cases[] = {
-      {"true", true}, {"tRuE", true},  {"false", false}, {"7", true},     {"0", false},
-      {"-1", true},   {"$1", true},    {"$0", false},    {"1.0d", true},  {"0.0d", false},
+      {"true", true}, {"tRuE", true},  {"false", false},      {"7", true},    {"0", false},
+      {"-1", true},   {"$1", true},    {"$0", false},         {"1.0d", true}, {"0.0d", false},
       {"2.5", true},  {"0e5", false},  {"$100000000", false},  // the low 32 bits
       {"yes", false}, {"1.2.3", false}};                       // neither word nor number
   for (const auto& [Token, Expected] : Cases) {
