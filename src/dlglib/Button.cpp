@@ -50,12 +50,16 @@ void TDXImageButton::BuildRegion() {
 
 void TDXImageButton::MouseMove(int X, int Y) {
   if (!Enabled) return;
-  if (Hit(X, Y)) {
-    if (Visible && !MouseIn && OnMouseEnter) OnMouseEnter(this);
-    MouseIn = true;
-  } else {
+  if (!Hit(X, Y)) {
     MouseIn = false;
+    return;
   }
+  const bool Entered = Visible && !MouseIn;
+  MouseIn = true;
+  if (!Entered || !OnMouseEnter) return;
+  // Told last, through a copy, so that the handler may free the button.
+  const TNotifyEvent Handler = OnMouseEnter;
+  Handler(this);
 }
 
 void TDXImageButton::MouseDown(int X, int Y) {
@@ -72,7 +76,9 @@ void TDXImageButton::MouseUp() {
   Down = false;
   // The handler may free this button (a dialog's handler closes the dialog):
   // call a copy, and touch nothing afterwards.
-  if (TNotifyEvent Handler = OnClick) Handler(this);
+  if (!OnClick) return;
+  const TNotifyEvent Handler = OnClick;
+  Handler(this);
 }
 
 int TDXImageButton::GetPatternIndex() {

@@ -70,7 +70,9 @@ class TDXImageButton : public TDXButton {
 
   // Pointer entry points in surface pixels, for every pointer event the
   // owner routes here: the button tests its region itself. A press inside
-  // followed by a release anywhere is a click.
+  // followed by a release anywhere is a click. OnMouseEnter and OnClick are
+  // told last, when MouseIn and Down are already set, so that a handler may
+  // free the button.
   void MouseMove(int X, int Y);
   void MouseDown(int X, int Y);
   void MouseUp();
