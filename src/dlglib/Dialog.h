@@ -2,7 +2,8 @@
 // an inner message picture and a confirm and a cancel button; TDXDialog2
 // adds a prompt label and an edit field. A dialog does not wait: it delivers
 // the player's choice by calling the click handler of the pressed button,
-// and that handler does the work and frees the dialog.
+// and that handler does the work and frees the dialog. Any handler a dialog
+// calls may free it: the dialog touches nothing of itself afterwards.
 //
 // The children keep offsets from the dialog's corner. Every operation moves
 // them to surface coordinates through their setters for the time of the call
@@ -46,8 +47,7 @@ class TDXDialog : public TCustomDialog {
   // Any mouse button presses; the dialog itself records nothing.
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // The release reaches the buttons wherever it happens: a button pressed
-  // inside clicks. A click handler may free the dialog; nothing of it is
-  // touched afterwards.
+  // inside clicks.
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
 
