@@ -65,18 +65,29 @@ inline bool DifferingPixel(const TPictureCollectionItem& Item, int P, int Q, int
   return false;
 }
 
-// The smallest rectangle holding every pixel of Rect that differs from
-// Background; empty when there is none.
-inline TRect Ink(const TDXSurface& Surface, const TRect& Rect, uint32_t Background = 0) {
+// The smallest rectangle holding every pixel of Rect whose colour Take
+// accepts; empty when there is none.
+template <class TTake>
+TRect PixelBounds(const TDXSurface& Surface, const TRect& Rect, TTake Take) {
   TRect Found{Rect.Right, Rect.Bottom, Rect.Left, Rect.Top};
   for (int Y = Rect.Top; Y < Rect.Bottom; ++Y) {
     for (int X = Rect.Left; X < Rect.Right; ++X) {
-      if (Surface.Pixel(X, Y) == Background) continue;
+      if (!Take(Surface.Pixel(X, Y))) continue;
       Found = {std::min(Found.Left, X), std::min(Found.Top, Y), std::max(Found.Right, X + 1),
                std::max(Found.Bottom, Y + 1)};
     }
   }
   return Found.IsEmpty() ? TRect{} : Found;
+}
+
+// Where anything but Background is drawn.
+inline TRect Ink(const TDXSurface& Surface, const TRect& Rect, uint32_t Background = 0) {
+  return PixelBounds(Surface, Rect, [=](uint32_t C) { return C != Background; });
+}
+
+// Where Color is drawn.
+inline TRect Spot(const TDXSurface& Surface, const TRect& Rect, uint32_t Color) {
+  return PixelBounds(Surface, Rect, [=](uint32_t C) { return C == Color; });
 }
 
 // How many pixels of Rect are of Color.
@@ -86,19 +97,6 @@ inline int CountColor(const TDXSurface& Surface, const TRect& Rect, uint32_t Col
     for (int X = Rect.Left; X < Rect.Right; ++X) Count += Surface.Pixel(X, Y) == Color;
   }
   return Count;
-}
-
-// The smallest rectangle holding every pixel of Rect that is of Color.
-inline TRect Spot(const TDXSurface& Surface, const TRect& Rect, uint32_t Color) {
-  TRect Found{Rect.Right, Rect.Bottom, Rect.Left, Rect.Top};
-  for (int Y = Rect.Top; Y < Rect.Bottom; ++Y) {
-    for (int X = Rect.Left; X < Rect.Right; ++X) {
-      if (Surface.Pixel(X, Y) != Color) continue;
-      Found = {std::min(Found.Left, X), std::min(Found.Top, Y), std::max(Found.Right, X + 1),
-               std::max(Found.Bottom, Y + 1)};
-    }
-  }
-  return Found.IsEmpty() ? TRect{} : Found;
 }
 
 // The game's font registered from a copy that is then deleted: text in its
