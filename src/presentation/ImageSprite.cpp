@@ -201,6 +201,7 @@ void TBackgroundSprite::SetGridSize(int Width, int Height) {
   if (Width <= 0 || Height <= 0) Width = Height = 0;
   gridWidth_ = Width;
   gridHeight_ = Height;
+  BoundsChanged();
   const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
   Cells.assign(Size, 0);
   SolidCells.assign(Size, true);

@@ -30,7 +30,7 @@ class TImageSprite : public TSprite {
   int FirstFrame = 0;                         // the pattern shown for frame 0
   TPictureCollectionItem* Picture = nullptr;  // not owned
   bool PixelExact = false;                    // contacts are confirmed pixel by pixel
-  bool Wrap = false;                          // the position wraps around the surface
+  TBoundsField<bool> Wrap{*this, false};      // the position wraps around the surface
 
   int CurrentPattern() const { return TruncToInt(FramePos) + FirstFrame; }
   // The bounds moved so that the picture is centred on the sprite.
@@ -47,11 +47,12 @@ class TBackgroundSprite : public TSprite {
   explicit TBackgroundSprite(TSprite* Parent);
   const char* ClassName() const override { return "TBackgroundSprite"; }
 
-  TPictureCollectionItem* Picture = nullptr;  // not owned; gives every cell's pattern
+  // Not owned; gives every cell's pattern.
+  TBoundsField<TPictureCollectionItem*> Picture{*this, nullptr};
   // Row-major, GridWidth × GridHeight; written by the owner.
-  std::vector<int> Cells;        // pattern per cell; negative: empty
-  std::vector<bool> SolidCells;  // cells that take part in contacts
-  bool Wrap = false;             // the grid repeats endlessly
+  std::vector<int> Cells;                 // pattern per cell; negative: empty
+  std::vector<bool> SolidCells;           // cells that take part in contacts
+  TBoundsField<bool> Wrap{*this, false};  // the grid repeats endlessly
 
   int GridWidth() const { return gridWidth_; }
   int GridHeight() const { return gridHeight_; }

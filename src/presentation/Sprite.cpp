@@ -136,7 +136,6 @@ void TSprite::Move(int Elapsed) {
 void TSprite::MoveTree(int Elapsed) {
   if (!Movable) return;
   Advance(Elapsed);
-  if (root_ && root_->index_.Valid()) root_->index_.Refresh(*this);
   if (!lists_) return;
   // Children added from here on wait for the next frame.
   const size_t N = lists_->Children.size();
@@ -184,6 +183,10 @@ void TSprite::HandleCollision(TSprite*, bool&) {}
 void TSprite::Render() {}
 
 void TSprite::Advance(int) {}
+
+void TSprite::BoundsChanged() {
+  if (root_ && root_->index_.Valid()) root_->index_.Moved(*this);
+}
 
 TRect TSprite::GetBounds() const {
   return BoundsRect(TruncToInt(WorldX()), TruncToInt(WorldY()), Width, Height);
@@ -287,23 +290,55 @@ void TSpriteEngine::IndexedProbe(TSprite* Probe) {
   if (!index_.Valid()) {
     index_.Build(*this, surfaceRect_);
   } else {
-    index_.FileAdded();
-    index_.Refresh(*Probe);
+    index_.Flush();
   }
   if (candidates_.size() <= probeNesting_) candidates_.emplace_back();
   std::vector<TSprite*>& Candidates = candidates_[probeNesting_];
+  // A probe inside another's contact leaves the outer probe's answers of
+  // Opens as it found them.
   struct TNesting {
-    size_t& Depth;
-    ~TNesting() { --Depth; }
-  } Nesting{++probeNesting_};
+    TSpriteEngine& Engine;
+    size_t Answers;
+    ~TNesting() {
+      --Engine.probeNesting_;
+      auto& Replaced = Engine.replacedAnswers_;
+      for (; Replaced.size() > Answers; Replaced.pop_back()) {
+        TIndexEntry& E = Replaced.back().Sprite->index_;
+        E.VisitStamp = Replaced.back().Stamp;
+        E.VisitOpen = Replaced.back().Open;
+      }
+    }
+  } Nesting{*this, replacedAnswers_.size()};
+  ++probeNesting_;
+  Candidates.clear();
   index_.Query(probeRect_, Probe, Candidates);
   const uint64_t Stamp = index_.NextStamp();
-  size_t Seen = 0;
+  size_t Seen = index_.AddedSprites().size();
+  uint64_t Changes = index_.Changes();
+  TRect Rect = probeRect_;
   for (size_t I = 0; I < Candidates.size() && !probeDone_; ++I) {
     TSprite* S = Candidates[I];
     if (!Opens(S, Stamp)) continue;
     Contact(S, Probe);
-    if (index_.AddedSprites().size() > Seen) MergeAdded(S, Stamp, Candidates, I + 1, Seen);
+    if (index_.Changes() == Changes && probeRect_ == Rect) continue;
+    // The contact moved, resized or created sprites, or probed, which leaves
+    // that probe's rectangle to the rest of the walk: the rest is asked of
+    // the grid again. It meets the sprites after S, and of those created
+    // during this probe only the ones whose parent's children it has not yet
+    // counted.
+    MarkPending(S, Stamp, Seen);
+    index_.Flush();
+    Candidates.resize(I + 1);
+    index_.Query(probeRect_, Probe, Candidates);
+    Candidates.erase(
+        std::remove_if(Candidates.begin() + static_cast<std::ptrdiff_t>(I + 1), Candidates.end(),
+                       [S, Stamp](TSprite* T) {
+                         return !TSpriteIndex::WalksBefore(S, T) ||
+                                (T->index_.CreatedStamp == Stamp && !T->index_.Pending);
+                       }),
+        Candidates.end());
+    Changes = index_.Changes();
+    Rect = probeRect_;
   }
 }
 
@@ -316,30 +351,25 @@ bool TSpriteEngine::Opens(TSprite* S, uint64_t Stamp) {
   if (E.VisitStamp == Stamp) return E.VisitOpen;
   TSprite* Parent = S->parent_;
   const bool Open = (Parent == this || Opens(Parent, Stamp)) && S->Collidable;
+  if (probeNesting_ > 1) replacedAnswers_.push_back({S, E.VisitStamp, E.VisitOpen});
   E.VisitStamp = Stamp;
   E.VisitOpen = Open;
   return Open;
 }
 
-// Sprites created during the contact with S join the walk when it has not
-// yet counted their parent's children: the parent is S itself, a sprite the
-// walk reaches after S, or one of these created sprites.
-void TSpriteEngine::MergeAdded(TSprite* S, uint64_t Stamp, std::vector<TSprite*>& Candidates,
-                               size_t At, size_t& Seen) {
+// Sprites created during the contact with S join the walk only when it has
+// not yet counted their parent's children: the parent is S itself or comes
+// after S, and the walk reaches it at all (a parent created during this
+// probe may be one it never reaches).
+void TSpriteEngine::MarkPending(TSprite* S, uint64_t Stamp, size_t& Seen) {
   const std::vector<TSprite*>& Added = index_.AddedSprites();
   for (; Seen < Added.size(); ++Seen) {
-    TSprite* C = Added[Seen];
-    TSprite* Parent = C->parent_;
-    const bool Pending = Parent != this && (Parent->index_.CreatedStamp == Stamp
-                                                ? Parent->index_.Pending
-                                                : !TSpriteIndex::WalksBefore(Parent, S));
-    C->index_.CreatedStamp = Stamp;
-    C->index_.Pending = Pending;
-    if (Pending && OverlapRect(C->GetBounds(), probeRect_)) {
-      auto Place = std::upper_bound(Candidates.begin() + static_cast<ptrdiff_t>(At),
-                                    Candidates.end(), C, TSpriteIndex::WalksBefore);
-      Candidates.insert(Place, C);
-    }
+    TIndexEntry& E = Added[Seen]->index_;
+    TSprite* Parent = Added[Seen]->parent_;
+    const TIndexEntry& P = Parent->index_;
+    E.CreatedStamp = Stamp;
+    E.Pending = Parent != this && (P.CreatedStamp != Stamp || P.Pending) &&
+                (Parent == S || TSpriteIndex::WalksBefore(S, Parent));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "presentation/SpriteIndex.h"
@@ -45,6 +46,31 @@ inline bool OverlapRect(const TRect& A, const TRect& B) {
   return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
+class TSprite;
+
+// A field that GetBounds rests on. It reads as its value; a write that
+// changes the value tells the sprite, so that probes find it where it is now.
+template <class T>
+class TBoundsField {
+ public:
+  TBoundsField(TSprite& Owner, T Value) : owner_(Owner), value_(Value) {}
+  TBoundsField(const TBoundsField&) = delete;
+  TBoundsField& operator=(const TBoundsField& Other) { return *this = Other.value_; }
+  TBoundsField& operator=(T Value);
+  TBoundsField& operator+=(T Delta) requires std::is_arithmetic_v<T> {
+    return *this = static_cast<T>(value_ + Delta);
+  }
+  TBoundsField& operator-=(T Delta) requires std::is_arithmetic_v<T> {
+    return *this = static_cast<T>(value_ - Delta);
+  }
+  operator T() const { return value_; }
+  T operator->() const requires std::is_pointer_v<T> { return value_; }
+
+ private:
+  TSprite& owner_;
+  T value_;
+};
+
 class TSprite : public TObject {
  public:
   // With a parent: appended to its children and sorted into its draw order.
@@ -69,8 +95,13 @@ class TSprite : public TObject {
   bool Collidable = true;  // takes part in probes; false hides the subtree from them
   bool Movable = true;     // false stops the whole subtree
   bool Visible = true;     // false hides the whole subtree
-  double X = 0, Y = 0;     // relative to the parent
-  int Width = 0, Height = 0;
+  TBoundsField<double> X{*this, 0}, Y{*this, 0};  // relative to the parent
+  TBoundsField<int> Width{*this, 0}, Height{*this, 0};
+
+  // GetBounds of this sprite and its subtree may give something new. The
+  // fields above report their changes here; a sprite whose GetBounds rests
+  // on more reports the changes of that.
+  void BoundsChanged();
 
   // Larger is drawn later (on top). A sprite whose Z changes is sorted in
   // again, beneath its siblings of equal depth.
@@ -168,9 +199,9 @@ class TSpriteEngine : public TSprite {
 
   // Probes inside the move pass take their candidates from a grid over the
   // surface instead of walking every sprite; the hits and their order stay
-  // those of the walk. This rests on one rule that every sprite here keeps:
-  // inside a move pass a sprite's bounds change only when it is created and
-  // placed, or in its own Advance or an ancestor's. Off: every probe walks.
+  // those of the walk, whoever moves, resizes, creates or kills sprites in
+  // the middle of it: the grid hears of every change through BoundsChanged.
+  // Off: every probe walks.
   bool SpatialIndex = true;
 
  private:
@@ -204,8 +235,7 @@ class TSpriteEngine : public TSprite {
   bool IndexUsable(const TSprite& Probe) const;
   void IndexedProbe(TSprite* Probe);
   bool Opens(TSprite* S, uint64_t Stamp);
-  void MergeAdded(TSprite* S, uint64_t Stamp, std::vector<TSprite*>& Candidates, size_t At,
-                  size_t& Seen);
+  void MarkPending(TSprite* S, uint64_t Stamp, size_t& Seen);
 
   int spriteCount_ = 0;
   int hitCount_ = 0;
@@ -223,6 +253,21 @@ class TSpriteEngine : public TSprite {
   // Candidate lists, one per nested probe.
   std::deque<std::vector<TSprite*>> candidates_;
   size_t probeNesting_ = 0;
+  // The answers of Opens that a nested probe replaced, given back when it ends.
+  struct TVisitAnswer {
+    TSprite* Sprite;
+    uint64_t Stamp;
+    bool Open;
+  };
+  std::vector<TVisitAnswer> replacedAnswers_;
 };
+
+template <class T>
+TBoundsField<T>& TBoundsField<T>::operator=(T Value) {
+  if (Value == value_) return *this;
+  value_ = Value;
+  owner_.BoundsChanged();
+  return *this;
+}
 
 }  // namespace zendrik

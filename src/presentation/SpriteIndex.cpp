@@ -60,6 +60,7 @@ TSpriteIndex::TCells TSpriteIndex::CellsOf(const TRect& Bounds) const {
 
 void TSpriteIndex::File(TSprite& Sprite) {
   TIndexEntry& E = Sprite.index_;
+  E.Moved = false;
   E.Bounds = Sprite.GetBounds();
   const TCells Cells = CellsOf(E.Bounds);
   if (E.InGrid) {
@@ -96,6 +97,7 @@ void TSpriteIndex::Number(TSprite& Sprite, uint64_t& Rank, bool IsRoot) {
   E.Numbered = true;
   E.Key = Rank++;
   E.InGrid = false;
+  E.Moved = false;
   if (!IsRoot) File(Sprite);
   if (Sprite.lists_) {
     for (TSprite* Child : Sprite.lists_->Children) Number(*Child, Rank, false);
@@ -116,9 +118,17 @@ void TSpriteIndex::Build(TSprite& Root, const TRect& Area) {
   cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
   for (auto& List : cells_) List.clear();
   added_.clear();
+  moved_.clear();
   uint64_t Rank = 0;
   Number(Root, Rank, true);
   valid_ = true;
+}
+
+void TSpriteIndex::Invalidate() {
+  valid_ = false;
+  // A sprite freed since may be listed here.
+  added_.clear();
+  moved_.clear();
 }
 
 void TSpriteIndex::Added(TSprite& Sprite) {
@@ -126,26 +136,40 @@ void TSpriteIndex::Added(TSprite& Sprite) {
   E.Numbered = false;
   E.Created = ++created_;
   E.InGrid = false;
+  E.Moved = false;
   added_.push_back(&Sprite);
+  Moved(Sprite);
 }
 
-void TSpriteIndex::FileAdded() {
-  for (TSprite* Sprite : added_) {
-    if (!Sprite->index_.InGrid) File(*Sprite);
+void TSpriteIndex::Moved(TSprite& Sprite) {
+  ++changes_;
+  if (Sprite.index_.Moved) return;
+  Sprite.index_.Moved = true;
+  moved_.push_back(&Sprite);
+}
+
+void TSpriteIndex::Flush() {
+  // A sprite filed again with a moved ancestor has its mark cleared already.
+  for (TSprite* Sprite : moved_) {
+    if (Sprite->index_.Moved) Refresh(*Sprite);
   }
-  added_.clear();
+  moved_.clear();
 }
 
 void TSpriteIndex::Refresh(TSprite& Sprite) {
   // The top of the tree is never a candidate and has no cells.
-  if (Sprite.parent_) File(Sprite);
+  if (Sprite.parent_) {
+    File(Sprite);
+  } else {
+    Sprite.index_.Moved = false;
+  }
   if (Sprite.lists_) {
     for (TSprite* Child : Sprite.lists_->Children) Refresh(*Child);
   }
 }
 
 void TSpriteIndex::Query(const TRect& Rect, const TSprite* Probe, std::vector<TSprite*>& Out) {
-  Out.clear();
+  const auto From = static_cast<std::ptrdiff_t>(Out.size());
   const uint64_t Stamp = NextStamp();
   const TCells Cells = CellsOf(Rect);
   for (int Row = Cells.Top; Row <= Cells.Bottom; ++Row) {
@@ -157,7 +181,7 @@ void TSpriteIndex::Query(const TRect& Rect, const TSprite* Probe, std::vector<TS
       }
     }
   }
-  std::sort(Out.begin(), Out.end(), WalksBefore);
+  std::sort(Out.begin() + From, Out.end(), WalksBefore);
 }
 
 }  // namespace zendrik

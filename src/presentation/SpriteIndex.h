@@ -21,9 +21,10 @@ struct TIndexEntry {
   bool Numbered = false;
   uint64_t Key = 0;
   uint64_t Created = 0;
-  TRect Bounds;  // as filed: a sprite's bounds change only where it is filed again
+  TRect Bounds;  // as filed
   int CellLeft = 0, CellTop = 0, CellRight = 0, CellBottom = 0;
   bool InGrid = false;
+  bool Moved = false;       // waits to be filed again
   uint64_t QueryStamp = 0;  // the query that last listed the sprite
   // The probe that last decided whether the walk reaches the sprite's
   // children, and the answer.
@@ -38,21 +39,26 @@ struct TIndexEntry {
 class TSpriteIndex {
  public:
   bool Valid() const { return valid_; }
-  void Invalidate() { valid_ = false; }
+  void Invalidate();
 
   // Numbers the tree below Root in walking order and files each sprite
   // (Root itself excepted) in a grid over Area (one cell without an area).
   void Build(TSprite& Root, const TRect& Area);
   // A sprite created while the index is valid: it walks after its older
-  // siblings. It is filed at the next FileAdded, once its creator has placed it.
+  // siblings, and is filed at the next Flush, once its creator has placed it.
   void Added(TSprite& Sprite);
-  // Files the sprites added since the last call.
-  void FileAdded();
-  // The sprites added since the last FileAdded, oldest first.
+  // The bounds of Sprite and its subtree may have changed: they are filed
+  // again at the next Flush.
+  void Moved(TSprite& Sprite);
+  // Files again every sprite added or moved since the last Flush.
+  void Flush();
+  // Counts every Added and Moved: a change of the count tells that the tree's
+  // bounds are no longer those the last query saw.
+  uint64_t Changes() const { return changes_; }
+  // The sprites created since the index was built, oldest first.
   const std::vector<TSprite*>& AddedSprites() const { return added_; }
-  // Files Sprite and its subtree again after they may have moved.
-  void Refresh(TSprite& Sprite);
-  // Every sprite but Probe whose bounds overlap Rect, in walking order.
+  // Appends every sprite but Probe whose filed bounds overlap Rect, in
+  // walking order.
   void Query(const TRect& Rect, const TSprite* Probe, std::vector<TSprite*>& Out);
   // Whether a probe's walk of the tree reaches A before B.
   static bool WalksBefore(const TSprite* A, const TSprite* B);
@@ -68,6 +74,8 @@ class TSpriteIndex {
   // Files the sprite under its current bounds.
   void File(TSprite& Sprite);
   void Unfile(TSprite& Sprite);
+  // Files Sprite (unless it is the top of the tree) and its subtree again.
+  void Refresh(TSprite& Sprite);
   void Number(TSprite& Sprite, uint64_t& Rank, bool IsRoot);
   static bool SiblingBefore(const TSprite* A, const TSprite* B);
   std::vector<TSprite*>& Cell(int Column, int Row) {
@@ -80,6 +88,8 @@ class TSpriteIndex {
   int columns_ = 1, rows_ = 1;
   std::vector<std::vector<TSprite*>> cells_{1};
   std::vector<TSprite*> added_;
+  std::vector<TSprite*> moved_;
+  uint64_t changes_ = 0;
   uint64_t created_ = 0;
   uint64_t stamp_ = 0;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "SpriteFixtures.h"
 #include "platform/Surface.h"
 
@@ -271,6 +275,53 @@ TEST_F(ImageSpriteTest, BackgroundAcceptsContactsOnSolidCellsOnly) {
       const bool Expect = C.Hit && (Wrap || C.X < 16);
       EXPECT_EQ(Probe->CheckCollisions(), Expect ? 1 : 0) << C.X << " wrap " << Wrap;
     }
+    Engine.Clear();
+  }
+}
+
+// What the bounds of image and grid sprites rest on besides their position
+// and size (wrapping, the grid's picture and size) reaches the probe index
+// when it changes in the middle of a move pass.
+TEST_F(ImageSpriteTest, ProbesMeetSpritesWhoseWrapOrGridChangedInThePass) {
+  // A sprite of 2 × 2 that acts when it moves.
+  struct TStep : TSprite {
+    TStep(TSprite* Parent, int X, int Y, std::function<void()> Action)
+        : TSprite(Parent), Action(std::move(Action)) {
+      this->X = X;
+      this->Y = Y;
+      Width = Height = 2;
+    }
+    void Advance(int) override { Action(); }
+    std::function<void()> Action;
+  };
+  TPictureCollectionItem* Small = Pictures.Square(8, Red);
+  TPictureCollectionItem* Big = Pictures.Square(16, Red);
+  for (bool Indexed : {false, true}) {
+    Engine.SpatialIndex = Indexed;
+    auto* Grid = new TBackgroundSprite(&Engine);
+    Grid->Picture = Small;
+    Grid->SetGridSize(2, 2);
+    Grid->Collidable = true;
+    TImageSprite* Wrapped = Image(Small, 101, 0, false);  // at -7 once wrapped
+    std::vector<int> Hits;
+    auto Prober = [&](int X, int Y) {
+      auto* S = new TStep(&Engine, X, Y, nullptr);
+      S->Action = [&Hits, S] { Hits.push_back(S->CheckCollisions()); };
+    };
+    // In walking order: a probe that meets nothing, the grid's picture
+    // doubled, a probe on the larger grid, the grid enlarged and the image
+    // wrapped round, probes on both.
+    Prober(50, 50);
+    new TStep(&Engine, 200, 200, [&] { Grid->Picture = Big; });
+    Prober(20, 20);
+    new TStep(&Engine, 200, 200, [&] {
+      Grid->SetGridSize(8, 8);
+      Wrapped->Wrap = true;
+    });
+    Prober(90, 2);
+    Prober(0, 2);
+    Engine.Move(1);
+    EXPECT_EQ(Hits, (std::vector<int>{0, 1, 1, 2})) << "indexed " << Indexed;
     Engine.Clear();
   }
 }

@@ -1,8 +1,10 @@
 // The probe index must give exactly the contacts of the plain walk, in the
 // same order, while sprites move, probe, create sprites, die and change
-// their collidability in the middle of probes.
+// their collidability in the middle of probes, and while advances and
+// handlers move, resize, create and kill other sprites, or probe themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 using namespace zendrik;
 
 namespace {
+
+class TFuzzSprite;
 
 // Everything one run shares: the random source whose draws follow the
 // sequence of calls (so two runs agree only while their calls agree), and
@@ -26,6 +30,8 @@ struct TWorld {
   std::vector<std::string> Log;
   int NextId = 0;
   TSpriteEngine* Engine = nullptr;
+  std::vector<TFuzzSprite*> Sprites;  // every sprite alive, oldest first
+  int Nesting = 0;                    // probes running inside handlers
 };
 
 class TFuzzSprite : public TSprite {
@@ -43,7 +49,9 @@ class TFuzzSprite : public TSprite {
     VY = World.Uniform(-8, 8);
     World.Log.push_back("new " + std::to_string(Id) + " in " +
                         (Parent == World.Engine ? "root" : std::to_string(IdOf(Parent))));
+    World.Sprites.push_back(this);
   }
+  ~TFuzzSprite() override { std::erase(world_.Sprites, this); }
 
   int Id;
   bool Probes;
@@ -58,10 +66,10 @@ class TFuzzSprite : public TSprite {
     if (Count() > 0 && world_.Chance(20)) Items(0)->X += 3;
     if (world_.Chance(3))
       new TFuzzSprite(world_.Chance(50) ? static_cast<TSprite*>(this) : world_.Engine, world_);
-    if (Probes) {
-      const int Hits = CheckCollisions();
-      world_.Log.push_back("probe " + std::to_string(Id) + " " + std::to_string(Hits));
-    }
+    // Others are moved, resized and killed from here too, even the whole tree.
+    if (world_.Chance(15)) Meddle(*Someone());
+    if (world_.Chance(1)) world_.Engine->Y += world_.Uniform(-3, 3);
+    if (Probes) Probe();
   }
 
   bool AcceptsCollision(TSprite* Other) override {
@@ -78,7 +86,7 @@ class TFuzzSprite : public TSprite {
       S->Y = Target->WorldY() - Parent->WorldY();
     };
     TSprite* OtherParent = Other->Parent();
-    switch (world_.Uniform(0, 9)) {
+    switch (world_.Uniform(0, 14)) {
       case 0:
         Done = true;
         break;
@@ -106,12 +114,63 @@ class TFuzzSprite : public TSprite {
       case 8:
         if (OtherParent != world_.Engine) OtherParent->Collidable = !OtherParent->Collidable;
         break;
+      case 9:  // pushed away, with its subtree
+        Other->X += world_.Uniform(-60, 60);
+        Other->Y += world_.Uniform(-60, 60);
+        break;
+      case 10:  // someone else brought onto the probe, to be met later in the walk or not
+        if (TFuzzSprite* S = Someone(); S != this) {
+          S->X = WorldX() - S->Parent()->WorldX();
+          S->Y = WorldY() - S->Parent()->WorldY();
+        }
+        break;
+      case 11:
+        Meddle(*Other);
+        break;
+      case 12:
+        if (OtherParent != world_.Engine) Meddle(*OtherParent);
+        break;
+      case 13:  // a probe inside the probe
+        if (world_.Nesting == 0) {
+          ++world_.Nesting;
+          static_cast<TFuzzSprite*>(Other)->Probe();
+          --world_.Nesting;
+        }
+        break;
       default:
         break;
     }
   }
 
  private:
+  TFuzzSprite* Someone() {
+    return world_.Sprites[static_cast<size_t>(
+        world_.Uniform(0, static_cast<int>(world_.Sprites.size()) - 1))];
+  }
+  // Moves, resizes or kills S.
+  void Meddle(TSprite& S) {
+    switch (world_.Uniform(0, 3)) {
+      case 0:
+        S.X += world_.Uniform(-200, 200);
+        S.Y += world_.Uniform(-200, 200);
+        break;
+      case 1:
+        S.Width = world_.Uniform(-2, 120);
+        S.Height = world_.Uniform(-2, 120);
+        break;
+      case 2:
+        S.MarkDead();
+        break;
+      default:
+        S.X = world_.Uniform(-150, 950);
+        break;
+    }
+  }
+  void Probe() {
+    const int Hits = CheckCollisions();
+    world_.Log.push_back("probe " + std::to_string(Id) + " " + std::to_string(Hits));
+  }
+
   TWorld& world_;
 };
 
@@ -155,9 +214,9 @@ TEST(SpriteIndexTest, IndexedProbesMatchTheWalkContactForContact) {
     for (const std::string& Line : Plain) Hits += Line.rfind("hit ", 0) == 0;
     // The world is busy enough to mean something.
     EXPECT_GT(Hits, 300u) << Seed;
-    ASSERT_EQ(Plain.size(), Indexed.size()) << Seed;
-    for (size_t I = 0; I < Plain.size(); ++I) {
+    for (size_t I = 0; I < std::min(Plain.size(), Indexed.size()); ++I) {
       ASSERT_EQ(Plain[I], Indexed[I]) << "seed " << Seed << " entry " << I;
     }
+    ASSERT_EQ(Plain.size(), Indexed.size()) << Seed;
   }
 }

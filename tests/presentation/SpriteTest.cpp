@@ -232,6 +232,66 @@ TEST_P(ProbeTest, BothSpritesMustAcceptAContact) {
   EXPECT_EQ(Hits(), (TLog{"hit p z"}));
 }
 
+TEST_P(ProbeTest, SpritesMovedByOthersAreMetWhereTheyAreNow) {
+  Engine.SpatialIndex = GetParam();
+  // Target and runner have moved in their own advances before anyone else moves them.
+  TLogSprite* Target = Add(&Engine, "target", 0, 0);
+  TLogSprite* Runner = Add(&Engine, "runner", 300, 0);
+  TLogSprite* First = Add(&Engine, "first", 0, 0);
+  TLogSprite* Mover = Add(&Engine, "mover", 200, 200);
+  TLogSprite* Second = Add(&Engine, "second", 50, 50);
+  TLogSprite* Third = Add(&Engine, "third", 5, 5);
+  for (TLogSprite* Probe : {First, Second, Third}) Probe->ProbeInAdvance = true;
+  // The first probe pushes the target away; an advance then moves the runner
+  // to where the target was.
+  First->OnHit = [Target](TLogSprite* Other, bool&) {
+    if (Other == Target) Target->X = Target->Y = 50;
+  };
+  Mover->OnAdvance = [Runner](int) { Runner->X = 0; };
+  Engine.Move(1);
+  EXPECT_EQ(Hits(), (TLog{"hit first target", "hit first third", "hit second target",
+                          "hit third runner", "hit third first"}));
+}
+
+TEST_P(ProbeTest, SpritesCreatedUnderASpriteTheWalkHasCountedAreNotMet) {
+  Engine.SpatialIndex = GetParam();
+  TLogSprite* P = Add(&Engine, "p");
+  TLogSprite* First = Add(&Engine, "first");
+  P->ProbeInAdvance = true;
+  // Children made at a contact with their parent are met next; one made
+  // later, at a contact with a child of the same parent, is not: the walk
+  // has counted that parent's children.
+  TLogSprite *Made = nullptr, *Kid = nullptr;
+  P->OnHit = [&](TLogSprite* Other, bool&) {
+    if (Other == First) Made = Add(First, "made");
+    if (Other == Made) Kid = Add(Made, "kid");
+    if (Other == Kid) Add(Made, "late");
+  };
+  Engine.Move(1);
+  EXPECT_EQ(Hits(), (TLog{"hit p first", "hit p made", "hit p kid"}));
+}
+
+// A probe inside a contact takes over the engine's probe state: the rest of
+// the outer walk runs with its rectangle, and goes into the subtrees it had
+// entered before that probe even when they were hidden since.
+TEST_P(ProbeTest, AProbeInsideAContactLeavesItsRectangleToTheRestOfTheWalk) {
+  Engine.SpatialIndex = GetParam();
+  TLogSprite* P = Add(&Engine, "p");
+  TLogSprite* Holder = Add(&Engine, "holder", 100, 100);
+  TLogSprite* Near = Add(Holder, "near", -100, -100);
+  Add(Holder, "far", -88, -100);  // within the inner probe's rectangle only
+  TLogSprite* Inner = Add(&Engine, "inner", 5, 0);
+  P->ProbeInAdvance = true;
+  P->OnHit = [&](TLogSprite* Other, bool&) {
+    if (Other != Near) return;
+    Holder->Collidable = false;
+    Inner->CheckCollisions();
+  };
+  Engine.Move(1);
+  EXPECT_EQ(Hits(), (TLog{"hit p near", "hit inner p", "hit p far", "hit p inner"}));
+  EXPECT_EQ(Engine.ProbeRect(), (TRect{5, 0, 15, 10}));
+}
+
 TEST_F(SpriteTest, FreeingInsideAPassFailsAndDeferredWorkRunsWhenThePassEnds) {
   TLogSprite* A = Add(&Engine, "a");
   Add(A, "a1");
