@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CTEST_ARGS ?= --output-on-failure -j2
 
-.PHONY: bootstrap build test test-sanitize clean
+.PHONY: bootstrap build run test test-sanitize clean
 
 bootstrap:
 	scripts/bootstrap
@@ -11,6 +11,10 @@ bootstrap:
 build: bootstrap
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR)
+
+# Plays the game: the program runs in the build folder, beside Data/.
+run: build
+	cd $(BUILD_DIR) && ./zendrik $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)

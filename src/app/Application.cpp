@@ -9,6 +9,8 @@
 
 #include "app/MainForm.h"
 #include "dlglib/Utf8.h"
+#include "dlglib/WidgetInput.h"
+#include "presentation/Scenery.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
 #include "support/TimerQueue.h"
@@ -20,17 +22,6 @@ namespace {
 volatile std::sig_atomic_t StopRequested = 0;
 
 extern "C" void OnStopSignal(int) { StopRequested = 1; }
-
-TMouseButton ButtonOf(uint8_t Button) {
-  switch (Button) {
-    case SDL_BUTTON_RIGHT:
-      return TMouseButton::mbRight;
-    case SDL_BUTTON_MIDDLE:
-      return TMouseButton::mbMiddle;
-    default:
-      return TMouseButton::mbLeft;
-  }
-}
 
 }  // namespace
 
@@ -49,12 +40,14 @@ void TApplication::InstallSignalHandlers() {
   sigaction(SIGINT, &Action, nullptr);
 }
 
-unsigned TApplication::ShiftState() const {
-  unsigned Shift = 0;
-  if (form_.DXInput.KeyDown(VK_SHIFT)) Shift |= ssShift;
-  if (form_.DXInput.KeyDown(VK_MENU)) Shift |= ssAlt;
-  if (form_.DXInput.KeyDown(VK_CONTROL)) Shift |= ssCtrl;
-  return Shift;
+TShiftState TApplication::ShiftState() const {
+  // The modifiers as the input reader saw their keys, so that scripted key
+  // events count as the keyboard's own.
+  unsigned Mod = KMOD_NONE;
+  if (form_.DXInput.KeyDown(VK_SHIFT)) Mod |= KMOD_LSHIFT;
+  if (form_.DXInput.KeyDown(VK_MENU)) Mod |= KMOD_LALT;
+  if (form_.DXInput.KeyDown(VK_CONTROL)) Mod |= KMOD_LCTRL;
+  return ShiftStateOf(static_cast<SDL_Keymod>(Mod), SDL_GetMouseState(nullptr, nullptr));
 }
 
 void TApplication::Dispatch(const SDL_Event& Event) {
@@ -80,13 +73,16 @@ void TApplication::Dispatch(const SDL_Event& Event) {
       for (char32_t Ch : DecodeUtf8(Event.text.text)) form_.FormKeyPress(nullptr, Ch);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      form_.DXDrawMouseDown(nullptr, ButtonOf(Event.button.button), ShiftState(), Event.button.x,
-                            Event.button.y);
+    case SDL_MOUSEBUTTONUP: {
+      TMouseButton Button;
+      if (!MouseButtonOf(Event.button.button, Button)) break;
+      if (Event.type == SDL_MOUSEBUTTONDOWN) {
+        form_.DXDrawMouseDown(nullptr, Button, ShiftState(), Event.button.x, Event.button.y);
+      } else {
+        form_.DXDrawMouseUp(nullptr, Button, ShiftState(), Event.button.x, Event.button.y);
+      }
       break;
-    case SDL_MOUSEBUTTONUP:
-      form_.DXDrawMouseUp(nullptr, ButtonOf(Event.button.button), ShiftState(), Event.button.x,
-                          Event.button.y);
-      break;
+    }
     case SDL_MOUSEMOTION:
       form_.DXDrawMouseMove(nullptr, ShiftState(), Event.motion.x, Event.motion.y);
       break;
@@ -143,6 +139,21 @@ void TApplication::TakeScreenshots() {
   }
 }
 
+void TApplication::Trace() {
+  if (form_.GameState != tracedState_) {
+    tracedState_ = form_.GameState;
+    std::printf("frame %llu: state %s\n", static_cast<unsigned long long>(form_.FrameNumber),
+                GameStateName(tracedState_));
+  }
+  const std::string Caption = form_.CaptionLabel ? form_.CaptionLabel->Text : "";
+  if (Caption != tracedCaption_) {
+    tracedCaption_ = Caption;
+    std::printf("frame %llu: caption \"%s\"\n", static_cast<unsigned long long>(form_.FrameNumber),
+                Caption.c_str());
+  }
+  std::fflush(stdout);
+}
+
 void TApplication::Wait() {
   if (options_.VirtualClock) return;
   // Until the next timer is due, but never so long that input waits.
@@ -170,6 +181,7 @@ int TApplication::Run() {
     } catch (const std::exception& E) {
       form_.HandleException(nullptr, E);
     }
+    if (options_.Trace) Trace();
     if (options_.Frames && form_.FrameNumber >= *options_.Frames) {
       form_.ShutDown();
       break;

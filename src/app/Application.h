@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/InputScript.h"
+#include "dlglib/Widget.h"
 
 namespace zendrik {
 
@@ -24,6 +25,7 @@ struct TRunOptions {
   std::optional<uint64_t> Frames;        // end after this many frames
   std::vector<TScriptEvent> Script;
   std::vector<std::pair<uint64_t, std::string>> Screenshots;
+  bool Trace = false;  // print each change of the state and of the caption
 };
 
 class TApplication {
@@ -44,12 +46,14 @@ class TApplication {
   void DeliverScript();
   void TakeScreenshots();
   void Wait();
-  unsigned ShiftState() const;
+  TShiftState ShiftState() const;
+  void Trace();
 
   TMainForm& form_;
   TRunOptions options_;
   size_t nextScripted_ = 0;
-  uint32_t windowId_ = 0;
+  int tracedState_ = -1;
+  std::string tracedCaption_;
 };
 
 }  // namespace zendrik

@@ -40,6 +40,8 @@ TProgramOptions ParseCommandLine(const std::vector<std::string>& Args) {
       Options.Version = true;
     } else if (Arg == "--virtual-time") {
       Options.VirtualTime = true;
+    } else if (Arg == "--trace") {
+      Options.Trace = true;
     } else if (Arg == "--frames") {
       Options.Frames = Number<uint64_t>(Arg, Value());
     } else if (Arg == "--script") {
@@ -90,6 +92,7 @@ std::string UsageText() {
          "                         FRAME mouse down|up X Y [left|right|middle]\n"
          "                         FRAME mouse move X Y\n"
          "                       lines starting with # are comments\n"
+         "  --trace              print each change of the game's state and caption\n"
          "  --screenshot-at FRAME:FILE.png\n"
          "                       write the picture of frame FRAME (repeatable)\n"
          "  --help               this text\n"

@@ -17,6 +17,7 @@ struct TProgramOptions {
   bool Help = false;
   bool Version = false;
   bool VirtualTime = false;
+  bool Trace = false;
   std::optional<uint64_t> Frames;
   std::string ScriptFile;
   std::vector<std::pair<uint64_t, std::string>> Screenshots;  // frame, PNG file

@@ -75,6 +75,13 @@ int main(int argc, char** argv) {
 
   // Our own handlers end the program through its shut-down, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Headless, the picture goes to memory: no GL emulation of the window's
+  // framebuffer, which would cost more than the whole frame.
+  if (const char* Driver = std::getenv("SDL_VIDEODRIVER");
+      Driver && (std::string(Driver) == "offscreen" || std::string(Driver) == "dummy")) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  }
   TApplication::InstallSignalHandlers();
 
   std::unique_ptr<TManualClock> VirtualClock;
@@ -100,6 +107,7 @@ int main(int argc, char** argv) {
     Run.VirtualClock = VirtualClock.get();
     Run.Frames = Options.Frames;
     Run.Screenshots = Options.Screenshots;
+    Run.Trace = Options.Trace;
     if (!Options.ScriptFile.empty()) Run.Script = LoadInputScript(Options.ScriptFile);
     TApplication Application(Form, std::move(Run));
     const int Code = Application.Run();

@@ -61,6 +61,9 @@ enum TGameState : uint8_t {
   gsGameOver     // the player is dead or left; the closing door runs
 };
 
+// "gsMenu", "gsPlaying", ...
+const char* GameStateName(int State);
+
 // System commands the window reacts to.
 enum TSysCommand { SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE };
 

@@ -18,6 +18,12 @@
 
 namespace zendrik {
 
+const char* GameStateName(int State) {
+  static const char* const Names[] = {"gsMenu",       "gsPaused",  "gsPlaying", "gsGameEnded",
+                                      "gsTransition", "gsLoading", "gsVictory", "gsGameOver"};
+  return State >= 0 && State < 8 ? Names[State] : "?";
+}
+
 void TMainForm::DXDrawInitialize(TObject*) { DXTimer.SetEnabled(true); }
 
 void TMainForm::DXDrawFinalize(TObject*) { DXTimer.SetEnabled(false); }

@@ -79,8 +79,10 @@ bool TDFUnRar::Extract() {
   Status(FileName, RAR_ONBEFOREOPEN);
   // A missing or unreadable archive ends here, without a report: what it
   // should have held surfaces as the files that are then missing.
-  if (access(FileName.c_str(), R_OK) != 0 ||
-      archive_read_open_filename(A.get(), FileName.c_str(), 64 * 1024) != ARCHIVE_OK) {
+  if (access(FileName.c_str(), R_OK) != 0) return false;
+  // The format is recognised as the archive opens.
+  if (archive_read_open_filename(A.get(), FileName.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    Error(ERAR_UNKNOWN_FORMAT, "Unbekanntes Datenformat");
     return false;
   }
   Status(FileName, RAR_ONOPEN);

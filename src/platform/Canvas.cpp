@@ -72,9 +72,17 @@ class TFontCache {
     if (Registered != registered_.end()) {
       Face = Registered->second;
     } else {
-      bool Bold = false;
-      Face = Match(Font, Bold);
-      Synthesize = Synthesize && !Bold;
+      // Asking fontconfig costs more than drawing the text: each family and
+      // style is matched once.
+      const auto MatchKey = std::make_tuple(LowerCase(Font.Name), Font.Style & (fsBold | fsItalic));
+      auto Matched = matched_.find(MatchKey);
+      if (Matched == matched_.end()) {
+        bool Bold = false;
+        TFace Found = Match(Font, Bold);
+        Matched = matched_.emplace(MatchKey, std::make_pair(Found, Bold)).first;
+      }
+      Face = Matched->second.first;
+      Synthesize = Synthesize && !Matched->second.second;
     }
     const int Size = Font.Size > 0 ? Font.Size : 1;
     const auto Key = std::make_tuple(Face.Path, Face.Index, Size);
@@ -152,6 +160,9 @@ class TFontCache {
   bool fcStarted_ = false;
   int generation_ = 0;
   std::map<std::string, TFace> registered_;
+  // The system faces found for a family and its bold and italic bits, with
+  // whether the file itself is bold.
+  std::map<std::tuple<std::string, unsigned>, std::pair<TFace, bool>> matched_;
   std::map<std::tuple<std::string, long, int>, TTF_Font*> open_;
 };
 

@@ -1,0 +1,142 @@
+#!/bin/sh
+# The real program, headless in virtual time, driven by scripted input:
+#   game-over  start, the door, play until every life is lost, "Game Over",
+#              the name dialog, a typed name, the menu, Exit and its dialog
+#   trainer    allow_trainer: every stage ended by the cheat key until
+#              "Congradulation!"
+#   damaged    a damaged archive: the message, a non-zero status, nothing left
+#   signal     SIGTERM in the menu: the normal shut-down saves and cleans up
+# Usage: EndToEnd.sh ZENDRIK BUILD_DIR CASE
+# Screenshots go to BUILD_DIR/screenshots.
+set -u
+ZENDRIK=$1
+BUILD=$2
+CASE=$3
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+WORK=$(mktemp -d "${TEST_TMPDIR:-/tmp/}e2e-$CASE-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/home" "$WORK/tmp" "$BUILD/screenshots"
+export TMPDIR="$WORK/tmp"
+SHOTS="$BUILD/screenshots"
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# Nothing of the run may stay in the temporary folder.
+check_temp_empty() {
+  [ -z "$(ls -A "$WORK/tmp")" ] || fail "left in the temporary folder: $(ls -A "$WORK/tmp")"
+}
+
+case "$CASE" in
+game-over)
+  # Ten empty entries of 0 points: any result enters the table.
+  head -c 240 /dev/zero > "$WORK/home/Scores.dat"
+  cat > "$WORK/script" <<'SCRIPT'
+# Start.
+600 mouse move 570 218
+601 mouse down 570 218
+602 mouse up 570 218
+# An idle ship is shot down well before frame 6000; then the name dialog.
+6000 mouse move 233 287
+6001 key down Backspace
+6002 key up Backspace
+6003 key down Backspace
+6004 key up Backspace
+6005 key down Backspace
+6006 key up Backspace
+6007 key down Backspace
+6008 key up Backspace
+6009 key down Backspace
+6010 key up Backspace
+6011 key down Backspace
+6012 key up Backspace
+6013 text Tester
+6020 key down Return
+6021 key up Return
+# No, the result is not sent; back to the menu.
+6030 key down Escape
+6031 key up Escape
+# Exit, and yes.
+6200 mouse move 572 459
+6201 mouse down 572 459
+6202 mouse up 572 459
+6300 key down Return
+6301 key up Return
+SCRIPT
+  "$ZENDRIK" --virtual-time --seed 1 --frames 8000 --trace --home "$WORK/home" \
+    --data "$BUILD" --script "$WORK/script" \
+    --screenshot-at 100:"$SHOTS/splash.png" --screenshot-at 590:"$SHOTS/menu.png" \
+    --screenshot-at 700:"$SHOTS/door.png" --screenshot-at 1300:"$SHOTS/play.png" \
+    --screenshot-at 6015:"$SHOTS/name-dialog.png" --screenshot-at 7999:"$WORK/still-running.png" \
+    > "$WORK/trace" 2>&1
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  grep -q 'caption "Game Over"' "$WORK/trace" || fail "no Game Over"
+  grep -q 'state gsGameEnded' "$WORK/trace" || fail "the game did not end"
+  [ ! -e "$WORK/still-running.png" ] || fail "the Exit dialog did not end the program"
+  grep -q Tester "$WORK/home/Scores.dat" || fail "Scores.dat lacks the typed name"
+  [ -s "$WORK/home/settings.cfg" ] || fail "no settings.cfg"
+  [ ! -e "$WORK/home/Debug.txt" ] || fail "errors logged: $(cat "$WORK/home/Debug.txt")"
+  check_temp_empty
+  ;;
+trainer)
+  {
+    echo "600 mouse move 570 218"
+    echo "601 mouse down 570 218"
+    echo "602 mouse up 570 218"
+    echo "700 key down Left Ctrl"
+    # Ctrl+N ends the stage in play and does nothing elsewhere.
+    frame=1300
+    while [ $frame -lt 17500 ]; do
+      echo "$frame key down N"
+      echo "$((frame + 1)) key up N"
+      frame=$((frame + 50))
+    done
+  } > "$WORK/script"
+  "$ZENDRIK" allow_trainer --virtual-time --seed 1 --frames 18500 --trace \
+    --home "$WORK/home" --data "$BUILD" --script "$WORK/script" > "$WORK/trace" 2>&1
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  grep -q 'caption "Congradulation!"' "$WORK/trace" || fail "no Congradulation!"
+  [ "$(grep -c 'caption "Stage 1 "' "$WORK/trace")" -eq 4 ] || fail "not every level was played"
+  check_temp_empty
+  ;;
+damaged)
+  mkdir -p "$WORK/game"
+  cp -r "$BUILD/Data" "$WORK/game/"
+  head -c 100 "$BUILD/Data/Graphic/intro.shm" > "$WORK/game/Data/Graphic/intro.shm"
+  "$ZENDRIK" --virtual-time --frames 100 --home "$WORK/home" --data "$WORK/game" \
+    > "$WORK/out" 2>&1
+  status=$?
+  cat "$WORK/out"
+  [ $status -ne 0 ] || fail "exit status 0"
+  grep -q "Cannot load a file Splash.dxg." "$WORK/out" || fail "no message"
+  [ -z "$(ls -A "$WORK/home")" ] || fail "left in the home folder: $(ls -A "$WORK/home")"
+  check_temp_empty
+  ;;
+signal)
+  "$ZENDRIK" --virtual-time --trace --home "$WORK/home" --data "$BUILD" > "$WORK/trace" 2>&1 &
+  pid=$!
+  i=0
+  while ! grep -q 'state gsMenu' "$WORK/trace" && [ $i -lt 600 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kill -TERM $pid
+  wait $pid
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  [ -s "$WORK/home/settings.cfg" ] || fail "no settings.cfg"
+  [ -s "$WORK/home/Scores.dat" ] || fail "no Scores.dat"
+  check_temp_empty
+  ;;
+*)
+  fail "unknown case $CASE"
+  ;;
+esac
+echo "1 passed, 0 failed"
