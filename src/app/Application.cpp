@@ -96,6 +96,10 @@ void TApplication::Dispatch(const SDL_Event& Event) {
           form_.DXTimer.SetWindowActive(false);
           form_.FormDeactivate(nullptr);
           break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          form_.DXDraw.Invalidate();
+          break;
         case SDL_WINDOWEVENT_MINIMIZED:
           form_.WMSysCommand(SC_MINIMIZE);
           break;

@@ -75,13 +75,10 @@ int main(int argc, char** argv) {
 
   // Our own handlers end the program through its shut-down, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Headless, the picture goes to memory: no GL emulation of the window's
-  // framebuffer, which would cost more than the whole frame.
-  if (const char* Driver = std::getenv("SDL_VIDEODRIVER");
-      Driver && (std::string(Driver) == "offscreen" || std::string(Driver) == "dummy")) {
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-  }
+  // The window's picture goes straight to the display, not through an
+  // emulated GL framebuffer, which would cost more than the whole frame
+  // where no graphics card is at hand (the environment may still ask).
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   TApplication::InstallSignalHandlers();
 
   std::unique_ptr<TManualClock> VirtualClock;

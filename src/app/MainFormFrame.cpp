@@ -163,7 +163,7 @@ void TMainForm::GoFullScreen() {
   if (FullScreenActive) return;
   BeginUpdate();
   DXDraw.Finalize();
-  DXDraw.Options |= doFullScreen;
+  DXDraw.Options |= doFullScreen | doHardware;
   FullScreenActive = true;
   if (GameState == gsPlaying) SetCursorVisible(false);
   DXDraw.DisplayWidth = 800;
@@ -173,7 +173,7 @@ void TMainForm::GoFullScreen() {
     DXDraw.Initialize();
   } catch (const std::exception&) {
     // The desktop refused full screen: stay in a window.
-    DXDraw.Options &= ~doFullScreen;
+    DXDraw.Options &= ~(doFullScreen | doHardware);
     FullScreenActive = false;
     DXDraw.Initialize();
   }
@@ -185,7 +185,7 @@ void TMainForm::GoWindowed() {
   if (!FullScreenActive) return;
   BeginUpdate();
   DXDraw.Finalize();
-  DXDraw.Options &= ~doFullScreen;
+  DXDraw.Options &= ~(doFullScreen | doHardware);
   DXDraw.Options |= doCenter;
   DXDraw.DisplayWidth = 800;
   DXDraw.DisplayHeight = 600;

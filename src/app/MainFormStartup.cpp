@@ -61,6 +61,9 @@ TMainForm::TMainForm(const TFormPaths& Paths)
     List->SetDXSound(&DXSound);
   }
   DXSpriteEngine.SetDXDraw(&DXDraw);
+  // A window shows the software picture directly, which costs least where
+  // there is no graphics card; full screen lets the card scale it.
+  DXDraw.Options = doCenter;
   DXDraw.SetCaption(ApplicationTitle);
   DXDraw.OnInitialize = [this](TObject* Sender) { DXDrawInitialize(Sender); };
   DXDraw.OnFinalize = [this](TObject* Sender) { DXDrawFinalize(Sender); };
@@ -98,6 +101,9 @@ TMainForm::TMainForm(const TFormPaths& Paths)
 }
 
 TMainForm::~TMainForm() {
+  // The display outlives the frame timer it would switch off.
+  DXDraw.OnInitialize = nullptr;
+  DXDraw.OnFinalize = nullptr;
   // What refers to the model goes first: widgets, sprites, then the model
   // itself, the player before the stage it was attached to.
   Dialog.reset();

@@ -155,7 +155,13 @@ void TDXSurface::FillRect(const TRect& Rect, uint32_t Color) {
 }
 
 void TDXSurface::PrepareSource(bool Transparent) {
-  SDL_SetColorKey(surface_, Transparent ? SDL_TRUE : SDL_FALSE, MapColor(transparentColor_));
+  // Setting the key makes SDL rebuild the blit's mapping: only on a change.
+  const uint32_t Key = MapColor(transparentColor_);
+  if (keySet_ && keyOn_ == Transparent && keyValue_ == Key) return;
+  SDL_SetColorKey(surface_, Transparent ? SDL_TRUE : SDL_FALSE, Key);
+  keySet_ = true;
+  keyOn_ = Transparent;
+  keyValue_ = Key;
 }
 
 void TDXSurface::Draw(int X, int Y, TDXSurface& Source, const TRect& SrcRect, bool Transparent) {

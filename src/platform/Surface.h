@@ -87,6 +87,10 @@ class TDXSurface : public TObject {
   SDL_Surface* surface_;
   int lockCount_ = 0;
   uint32_t transparentColor_ = 0;
+  // The colour key last given to SDL.
+  bool keySet_ = false;
+  bool keyOn_ = false;
+  uint32_t keyValue_ = 0;
   std::unique_ptr<TCanvas> canvas_;
 };
 

@@ -116,7 +116,7 @@ class TVanishedFont {
   TVanishedFont(const TVanishedFont&) = delete;
   TVanishedFont& operator=(const TVanishedFont&) = delete;
 
-  static constexpr const char* Family = "Play";  // the family inside CRYSTAL_.TTF
+  static constexpr const char* Family = "Crystal";  // the family inside CRYSTAL_.TTF
 
  private:
   std::string path_;

@@ -1,0 +1,38 @@
+#!/bin/sh
+# CPU use and resident memory of the real program in a real window under
+# Xvfb, in real time: the idle menu, then play, each over 20 s.
+# Usage: bench/cpu_usage.sh [BUILD_DIR]   (default: build)
+set -eu
+BUILD=$(cd "${1:-build}" && pwd)
+WORK=$(mktemp -d)
+DISPLAY_NUMBER=95
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+XVFB=$!
+trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
+sleep 1
+export DISPLAY=":$DISPLAY_NUMBER" SDL_AUDIODRIVER=dummy
+TICKS=$(getconf CLK_TCK)
+
+# user + system time of a process in clock ticks
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+
+measure() {  # PID LABEL: CPU share of one core over 20 s, and resident memory
+  start=$(cpu_ticks "$1")
+  sleep 20
+  end=$(cpu_ticks "$1")
+  echo "$2: $(awk -v t=$((end - start)) -v hz="$TICKS" 'BEGIN {printf "%.1f", t / hz / 20 * 100}')% of one core, resident $(( $(rss_kb "$1") / 1024 )) MB"
+}
+
+# The menu appears 5 s after the start; the Start button at frame 2000
+# (about 20 s), play from about 28 s on.
+printf '2000 mouse move 570 218\n2001 mouse down 570 218\n2002 mouse up 570 218\n' > "$WORK/script"
+mkdir -p "$WORK/home"
+"$BUILD/zendrik" --home "$WORK/home" --data "$BUILD" --script "$WORK/script" > /dev/null 2>&1 &
+GAME=$!
+sleep 6
+measure $GAME "idle menu"
+sleep 4
+measure $GAME "play"
+kill -TERM $GAME
+wait $GAME || true
