@@ -51,6 +51,7 @@ TShiftState TApplication::ShiftState() const {
 }
 
 void TApplication::Dispatch(const SDL_Event& Event) {
+  ++form_.InputCount;
   form_.DXInput.HandleEvent(Event);
   switch (Event.type) {
     case SDL_KEYDOWN:
@@ -95,10 +96,6 @@ void TApplication::Dispatch(const SDL_Event& Event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           form_.DXTimer.SetWindowActive(false);
           form_.FormDeactivate(nullptr);
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          form_.DXDraw.Invalidate();
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           form_.WMSysCommand(SC_MINIMIZE);

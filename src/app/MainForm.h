@@ -235,6 +235,9 @@ class TMainForm : public TObject {
   std::string SiteAddress;
   // Counts frames that ran, for scripted runs and screenshots.
   uint64_t FrameNumber = 0;
+  // Counts the events handed to the window; a menu frame with no new event
+  // and nothing else new shows the picture already shown.
+  uint64_t InputCount = 0;
   // Called after each frame that was drawn and shown.
   std::function<void()> OnFrameDrawn;
   bool CursorVisible() const { return cursorVisible_; }
@@ -290,6 +293,8 @@ class TMainForm : public TObject {
   void SetCursorVisible(bool Visible);
   void GoFullScreen();
   void GoWindowed();
+  // Whether this frame would draw the picture of the previous one.
+  bool ShowsTheSame();
   void LoadingFrame();
   void MenuFrame();
   void GameStep();
@@ -308,6 +313,18 @@ class TMainForm : public TObject {
   void UpdateBonusLights();
 
   TFormPaths paths_;
+  struct TFrameKey {
+    TGameState State;
+    uint8_t Screen;
+    const TDXDialog* OpenDialog;
+    const TDXSurface* Surface;
+    int FrameRate;
+    bool ShowFPS;
+    uint64_t Inputs;
+    bool MusicPlaying;
+    bool operator==(const TFrameKey&) const = default;
+  };
+  TFrameKey lastFrame_{};
   std::vector<std::unique_ptr<TObject>> retired_;
   bool shutDown_ = false;
   bool cursorVisible_ = true;

@@ -33,16 +33,33 @@ void TMainForm::DXTimerTimer(TObject*, int LagCount) {
   // Inside an update bracket, or with nothing to draw on, the frame is
   // skipped whole: the model does not advance while nothing can be shown.
   if (UpdateCount != 0 || !DXDraw.CanDraw()) return;
-  MoveFrame(LagCount);
   LastLag = LagCount;
-  DXDraw.Fill(0);
-  StateFrame();
-  DXSpriteEngine.DrawSprites();
-  DrawGameInfo();
-  DrawDialog();
-  DXDraw.Flip();
+  if (ShowsTheSame()) {
+    // An idle menu: the picture would come out as it is, only the music
+    // goes on.
+    if (CurrentSong && Settings().Music) CurrentSong->UpdateSong();
+  } else {
+    MoveFrame(LagCount);
+    DXDraw.Fill(0);
+    StateFrame();
+    DXSpriteEngine.DrawSprites();
+    DrawGameInfo();
+    DrawDialog();
+    DXDraw.Flip();
+  }
   ++FrameNumber;
   if (OnFrameDrawn) OnFrameDrawn();
+}
+
+bool TMainForm::ShowsTheSame() {
+  const TFrameKey Key{GameState,         MenuScreen,           Dialog.get(),
+                      DXDraw.Surface(),  DXTimer.FrameRate(),  Settings().ShowFPS,
+                      InputCount,        CurrentSong && CurrentSong->Playing};
+  // Only a menu without sprites stands still between two events; play and
+  // every animation always draw.
+  const bool Same = GameState == gsMenu && Root().SpriteCount() == 0 && Key == lastFrame_;
+  lastFrame_ = Key;
+  return Same;
 }
 
 void TMainForm::MoveFrame(int LagCount) {

@@ -24,6 +24,22 @@ namespace {
 constexpr uint32_t PanelGreen = 0x00FF30;    // red 48, green 255, blue 0
 constexpr uint32_t MessageBlue = 0xFF953D;   // red 61, green 149, blue 255
 
+// The caption frees itself once it has slid out; the window's reference to
+// it goes with it.
+class TCaptionLabel : public TLabelImage {
+ public:
+  TCaptionLabel(TSprite* Parent, TLabelImage*& Reference)
+      : TLabelImage(Parent), reference_(Reference) {
+    reference_ = this;
+  }
+  ~TCaptionLabel() override {
+    if (reference_ == this) reference_ = nullptr;
+  }
+
+ private:
+  TLabelImage*& reference_;
+};
+
 }  // namespace
 
 void TMainForm::PlaySound(TDXWaveList& List, int Index) {
@@ -145,7 +161,7 @@ void TMainForm::BuildStageScreenSprites(bool Opening) {
   };
   Door->OnDestroyed = [this](TObject* Sender) { DoorFreed(Sender); };
 
-  auto* Caption = new TLabelImage(&Root());
+  auto* Caption = new TCaptionLabel(&Root(), CaptionLabel);
   TPictureCollectionItem* TextPicture = TempDXImageList.Find("Text");
   Caption->Picture = TextPicture;
   Caption->Width = TextPicture->Width();
@@ -164,7 +180,6 @@ void TMainForm::BuildStageScreenSprites(bool Opening) {
                         ? "Game Over"
                         : Format("Level %d ", Scene->LevelNumber);
   }
-  CaptionLabel = Caption;
 
   TPictureCollectionItem* Wheels = TempDXImageList.Find("WheelsAnim");
   WheelsSprite = NewImageSprite(Wheels, 7, 538, 235);

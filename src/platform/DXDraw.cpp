@@ -1,7 +1,5 @@
 #include "platform/DXDraw.h"
 
-#include <cstring>
-
 namespace zendrik {
 
 TDXDraw::TDXDraw() {
@@ -112,7 +110,6 @@ void TDXDraw::Initialize() {
 }
 
 void TDXDraw::CloseDisplay() {
-  shown_.clear();
   backBuffer_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
@@ -142,18 +139,10 @@ void TDXDraw::Release() {
   if (backBuffer_) backBuffer_->Canvas().Release();
 }
 
-void TDXDraw::Invalidate() { shown_.clear(); }
-
 void TDXDraw::Flip() {
   if (!initialized_) return;
   Release();
   SDL_Surface* Pixels = backBuffer_->Handle();
-  // A picture the window already shows is not sent again: an idle menu
-  // then costs its drawing only.
-  const size_t Size = static_cast<size_t>(Pixels->pitch) * static_cast<size_t>(Pixels->h);
-  const auto* Bytes = static_cast<const uint8_t*>(Pixels->pixels);
-  if (shown_.size() == Size && std::memcmp(shown_.data(), Bytes, Size) == 0) return;
-  shown_.assign(Bytes, Bytes + Size);
   SDL_UpdateTexture(texture_, nullptr, Pixels->pixels, Pixels->pitch);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

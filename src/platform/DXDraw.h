@@ -87,11 +87,8 @@ class TDXDraw : public TObject {
   // The back buffer's text canvas; every use ends with Release.
   TCanvas& Canvas();
   void Release();
-  // Shows the back buffer; nothing while not initialised, and nothing when
-  // the window already shows the same picture.
+  // Shows the back buffer; nothing while not initialised.
   void Flip();
-  // The window lost its picture (uncovered, resized): the next Flip sends it.
-  void Invalidate();
 
   // The 256-entry colour table. It matters only in palette display modes;
   // this display always shows 32 bits per pixel, so applying it changes no
@@ -126,7 +123,6 @@ class TDXDraw : public TObject {
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<TDXSurface> backBuffer_;
   std::vector<std::pair<const void*, TDXDrawNotifyEvent>> handlers_;
-  std::vector<uint8_t> shown_;  // the picture last sent to the window
 };
 
 }  // namespace zendrik

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "platform/ListFile.h"
@@ -111,7 +113,39 @@ TDXSurface* TPictureCollectionItem::PatternSurface(int Index) const {
 void TPictureCollectionItem::Draw(TDXSurface* Dest, int X, int Y, int PatternIndex) {
   TDXSurface* Source = PatternSurface(PatternIndex);
   if (!Dest || !Source) return;
-  Dest->Draw(X, Y, *Source, PatternRect(PatternIndex), Transparent);
+  const TRect Pattern = PatternRect(PatternIndex);
+  if (!Transparent) {
+    Dest->Draw(X, Y, *Source, Pattern, false);
+    return;
+  }
+  // Only the part that holds visible pixels is copied: a frame around a
+  // see-through window costs its frame, not the window.
+  const TRect Ink = OpaqueBounds(PatternIndex);
+  Dest->Draw(X + Ink.Left - Pattern.Left, Y + Ink.Top - Pattern.Top, *Source, Ink, true);
+}
+
+TRect TPictureCollectionItem::OpaqueBounds(int PatternIndex) {
+  if (opaqueBounds_.empty()) opaqueBounds_.resize(static_cast<size_t>(PatternCount()));
+  std::optional<TRect>& Cached = opaqueBounds_[static_cast<size_t>(PatternIndex)];
+  if (Cached) return *Cached;
+  const TRect Pattern = PatternRect(PatternIndex);
+  SDL_Surface* Pixels = surface_->Handle();
+  const uint32_t Key = surface_->ColorKey();
+  TRect Ink{Pattern.Right, Pattern.Bottom, Pattern.Left, Pattern.Top};
+  for (int Y = Pattern.Top; Y < Pattern.Bottom; ++Y) {
+    const auto* Row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(Pixels->pixels) +
+                                                        static_cast<ptrdiff_t>(Y) * Pixels->pitch);
+    for (int X = Pattern.Left; X < Pattern.Right; ++X) {
+      if ((Row[X] & 0xFFFFFF) == Key) continue;
+      Ink.Left = std::min(Ink.Left, X);
+      Ink.Right = std::max(Ink.Right, X + 1);
+      Ink.Top = std::min(Ink.Top, Y);
+      Ink.Bottom = std::max(Ink.Bottom, Y + 1);
+    }
+  }
+  if (Ink.Left >= Ink.Right) Ink = {Pattern.Left, Pattern.Top, Pattern.Left, Pattern.Top};
+  Cached = Ink;
+  return Ink;
 }
 
 void TPictureCollectionItem::StretchDraw(TDXSurface* Dest, const TRect& DestRect,
@@ -123,6 +157,7 @@ void TPictureCollectionItem::StretchDraw(TDXSurface* Dest, const TRect& DestRect
 
 void TPictureCollectionItem::Restore() {
   surface_.reset();
+  opaqueBounds_.clear();
   if (!picture_) return;
   auto Prepared = std::make_unique<TDXSurface>(picture_->Width(), picture_->Height(), 32);
   Prepared->SetTransparentColor(transparentColor_);
@@ -141,7 +176,10 @@ void TPictureCollectionItem::Restore() {
   surface_ = std::move(Prepared);
 }
 
-void TPictureCollectionItem::Finalize() { surface_.reset(); }
+void TPictureCollectionItem::Finalize() {
+  surface_.reset();
+  opaqueBounds_.clear();
+}
 
 // ---- TDXImageList ----
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ class TPictureCollectionItem : public TObject {
   uint32_t transparentColor_ = 0;
   std::unique_ptr<TDXSurface> picture_;
   std::unique_ptr<TDXSurface> surface_;
+  // Per pattern, where its visible pixels lie; found on first drawing.
+  TRect OpaqueBounds(int PatternIndex);
+  std::vector<std::optional<TRect>> opaqueBounds_;
 };
 
 class TDXImageList : public TObject {

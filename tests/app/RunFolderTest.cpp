@@ -47,8 +47,10 @@ TEST(RunFolderTest, OnlyFoldersOfEndedRunsAreRemoved) {
     Left.push_back(Entry.path().filename().string());
   }
   std::sort(Left.begin(), Left.end());
-  const std::string MineName = fs::path(Mine).parent_path().filename().string();
-  EXPECT_EQ(Left, (std::vector<std::string>{"other", MineName, "zdk-notours"}));
+  std::vector<std::string> Expected{"other", fs::path(Mine).parent_path().filename().string(),
+                                    "zdk-notours"};
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Left, Expected);
   // A folder without our marker is never removed, not even by its "owner".
   RemoveRunFolder(Temp.Path("zdk-notours/"));
   EXPECT_TRUE(fs::exists(Temp.Path("zdk-notours/keep.dat")));
