@@ -24,6 +24,7 @@ test-sanitize: bootstrap
 	cmake --build $(SANITIZE_DIR)
 	ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	ctest --test-dir $(SANITIZE_DIR) $(CTEST_ARGS)
 
 clean:

@@ -47,9 +47,12 @@ void TMainForm::PlaySound(TDXWaveList& List, int Index) {
   List.Items(Index)->Play(false);
 }
 
-TImageSprite* TMainForm::NewImageSprite(TPictureCollectionItem* Picture, int Z, double X,
-                                        double Y) {
-  auto* Sprite = new TImageSprite(&Root());
+namespace {
+
+// The scenery and the panel: a picture of its own size that takes no part
+// in contacts.
+template <class TImage>
+TImage* Place(TImage* Sprite, TPictureCollectionItem* Picture, int Z, double X, double Y) {
   Sprite->Picture = Picture;
   Sprite->Width = Picture->Width();
   Sprite->Height = Picture->Height();
@@ -59,6 +62,13 @@ TImageSprite* TMainForm::NewImageSprite(TPictureCollectionItem* Picture, int Z, 
   Sprite->X = X;
   Sprite->Y = Y;
   return Sprite;
+}
+
+}  // namespace
+
+TImageSprite* TMainForm::NewImageSprite(TPictureCollectionItem* Picture, int Z, double X,
+                                        double Y) {
+  return Place(new TImageSprite(&Root()), Picture, Z, X, Y);
 }
 
 void TMainForm::FreeAllSprites() {
@@ -133,23 +143,10 @@ void TMainForm::BuildStageScreenSprites(bool Opening) {
   Sky->Wrap = true;
   Sky->Collidable = false;
 
-  auto* Base = new TGameBase(&Root());
-  TPictureCollectionItem* BasePicture = MainDXImageList.Find("GameBase");
-  Base->Picture = BasePicture;
-  Base->Width = BasePicture->Width();
-  Base->Height = BasePicture->Height();
-  Base->Collidable = false;
-  Base->SetZ(5);
-  Base->FrameLoop = false;
+  Place(new TGameBase(&Root()), MainDXImageList.Find("GameBase"), 5, 0, 0)->FrameLoop = false;
 
-  auto* Door = new TDoor(&Root());
   TPictureCollectionItem* DoorPicture = TempDXImageList.Find("Door");
-  Door->Picture = DoorPicture;
-  Door->Width = DoorPicture->Width();
-  Door->Height = DoorPicture->Height();
-  Door->Collidable = false;
-  Door->SetZ(6);
-  Door->X = Opening ? 0 : -562;
+  auto* Door = Place(new TDoor(&Root()), DoorPicture, 6, Opening ? 0 : -562, 0);
   Door->FrameCount = DoorPicture->PatternCount();
   Door->FrameLoop = false;
   Door->Moving = !Opening;
@@ -161,15 +158,8 @@ void TMainForm::BuildStageScreenSprites(bool Opening) {
   };
   Door->OnDestroyed = [this](TObject* Sender) { DoorFreed(Sender); };
 
-  auto* Caption = new TCaptionLabel(&Root(), CaptionLabel);
-  TPictureCollectionItem* TextPicture = TempDXImageList.Find("Text");
-  Caption->Picture = TextPicture;
-  Caption->Width = TextPicture->Width();
-  Caption->Height = TextPicture->Height();
-  Caption->Collidable = false;
-  Caption->SetZ(7);
-  Caption->X = Opening ? 260 : -382;
-  Caption->Y = 140;
+  auto* Caption = Place(new TCaptionLabel(&Root(), CaptionLabel), TempDXImageList.Find("Text"), 7,
+                        Opening ? 260 : -382, 140);
   Caption->FontName = "Crystal";
   Caption->FontSize = 26;
   Caption->FontColor = PanelGreen;
@@ -260,16 +250,10 @@ void TMainForm::DoorOpened(TObject*) {
   Ship->SetFrags(0);
   Ship->OnFragsChanged = [this](TObject* Sender) { FragsChanged(Sender); };
 
+  // Born as the ship is shown: ships' pictures, Z 2, collidable, not
+  // pixel-exact, the two level-flight frames from pattern 4, looping.
   PlayerImage = new TPlayerImage(&Root());
-  PlayerImage->GraphicId = 3;
   PlayerImage->SetUnit(Ship);
-  PlayerImage->Collidable = true;
-  PlayerImage->PixelExact = false;
-  PlayerImage->SetZ(2);
-  PlayerImage->FrameCount = 2;
-  PlayerImage->FrameLoop = true;
-  PlayerImage->FrameSpeed = 0.1;
-  PlayerImage->FirstFrame = 4;
   PlayerImage->OnDamaged = [this](TObject* Sender) { PlayerDamaged(Sender); };
   PlayerImage->OnUnitLivesChanged = [this](TObject* Sender, int OldValue, int NewValue) {
     PlayerLivesChanged(Sender, OldValue, NewValue);
@@ -303,19 +287,13 @@ void TMainForm::KillDoorSoundTimerTimer(TObject*) {
   TempDXWaveList.Clear();
 }
 
+// The images are born with the settings they are shown with: carriers'
+// pictures at Z 4; ships' pictures at Z 2, pixel-exact; both collidable.
 void TMainForm::UnitAdded(TUnit* Unit) {
   if (Unit->IsBonusCarrier()) {
-    auto* Image = new TBonusImage(&Root());
-    Image->GraphicId = 4;
-    Image->Collidable = true;
-    Image->SetZ(4);
-    Image->SetUnit(Unit);
+    (new TBonusImage(&Root()))->SetUnit(Unit);
   } else if (Unit->IsEnemy()) {
     auto* Image = new TEnemyImage(&Root());
-    Image->GraphicId = 3;
-    Image->Collidable = true;
-    Image->PixelExact = true;
-    Image->SetZ(2);
     Image->SetUnit(Unit);
     Image->OnDamaged = [this](TObject*) { PlaySound(DamagesDXWaveList, 0); };
     Image->OnExploded = [this, Image](TObject*) {

@@ -129,24 +129,30 @@ void TMainForm::CheatAction(int N) {
 }
 
 // The ship's picture: frames 0-3 bank left, 4-5 fly level, 6-9 bank right.
+// Every change of the animation restarts it at its first frame.
+namespace {
+
+void Animate(TPlayerImage* Ship, int FrameCount, int FirstFrame) {
+  Ship->FrameCount = FrameCount;
+  Ship->FirstFrame = FirstFrame;
+  Ship->FramePos = 0;
+}
+
+}  // namespace
+
 void TMainForm::LeftPressed(TObject*) {
   if (PlayerImage) {
-    PlayerImage->FrameCount = 4;
-    PlayerImage->FramePos = 0;
-    PlayerImage->FirstFrame = 0;
-    PlayerImage->FrameSpeed = -PlayerImage->FrameSpeed;
+    Animate(PlayerImage, 4, 0);
+    PlayerImage->FrameSpeed = -PlayerImage->FrameSpeed;  // 3, 2, 1, 0
   }
   LeftHeld = true;
 }
 
 void TMainForm::LeftHeldDown(TObject*) {
-  if (!PlayerImage) return;
-  if (PlayerImage->FirstFrame == 0 && PlayerImage->FrameCount == 4 &&
+  if (PlayerImage && PlayerImage->FirstFrame == 0 && PlayerImage->FrameCount == 4 &&
       std::trunc(PlayerImage->FramePos) == 0) {
     PlayerImage->FrameSpeed = -PlayerImage->FrameSpeed;
-    PlayerImage->FrameCount = 2;
-    PlayerImage->FirstFrame = 0;
-    PlayerImage->FramePos = 0;
+    Animate(PlayerImage, 2, 0);
   }
 }
 
@@ -154,9 +160,7 @@ void TMainForm::LeftReleased(TObject* Sender) {
   if (RightHeld) {
     RightPressed(Sender);
   } else if (PlayerImage) {
-    PlayerImage->FrameCount = 2;
-    PlayerImage->FramePos = 0;
-    PlayerImage->FirstFrame = 4;
+    Animate(PlayerImage, 2, 4);
     PlayerImage->FrameSpeed = std::fabs(PlayerImage->FrameSpeed);
   }
   LeftHeld = false;
@@ -164,21 +168,16 @@ void TMainForm::LeftReleased(TObject* Sender) {
 
 void TMainForm::RightPressed(TObject*) {
   if (PlayerImage) {
-    PlayerImage->FrameCount = 4;
-    PlayerImage->FramePos = 0;
-    PlayerImage->FirstFrame = 6;
+    Animate(PlayerImage, 4, 6);
     PlayerImage->FrameSpeed = std::fabs(PlayerImage->FrameSpeed);
   }
   RightHeld = true;
 }
 
 void TMainForm::RightHeldDown(TObject*) {
-  if (!PlayerImage) return;
-  if (PlayerImage->FirstFrame == 6 && PlayerImage->FrameCount == 4 &&
+  if (PlayerImage && PlayerImage->FirstFrame == 6 && PlayerImage->FrameCount == 4 &&
       std::trunc(PlayerImage->FramePos) == 3) {
-    PlayerImage->FrameCount = 2;
-    PlayerImage->FirstFrame = 8;
-    PlayerImage->FramePos = 0;
+    Animate(PlayerImage, 2, 8);
   }
 }
 
@@ -186,9 +185,7 @@ void TMainForm::RightReleased(TObject* Sender) {
   if (LeftHeld) {
     LeftPressed(Sender);
   } else if (PlayerImage) {
-    PlayerImage->FrameCount = 2;
-    PlayerImage->FramePos = 0;
-    PlayerImage->FirstFrame = 4;
+    Animate(PlayerImage, 2, 4);
   }
   RightHeld = false;
 }

@@ -101,6 +101,18 @@ uint32_t TDXSurface::MapColor(uint32_t Color) const {
 void TDXSurface::SetTransparentColor(uint32_t Color) { transparentColor_ = Color & 0xFFFFFF; }
 
 uint32_t TDXSurface::ColorKey() const {
+  // Asked for by every pixel-exact contact: kept while the colour stays (a
+  // palette may change under a paletted surface, so those are asked anew).
+  if (keyCacheValid_ && keyCacheColor_ == transparentColor_ && !surface_->format->palette) {
+    return keyCache_;
+  }
+  keyCache_ = ReadColorKey();
+  keyCacheColor_ = transparentColor_;
+  keyCacheValid_ = true;
+  return keyCache_;
+}
+
+uint32_t TDXSurface::ReadColorKey() const {
   // A one-pixel surface of the same format shows how the key is stored.
   SDL_Surface* Probe =
       SDL_CreateRGBSurfaceWithFormat(0, 1, 1, BitCount(), surface_->format->format);

@@ -81,12 +81,16 @@ class TDXSurface : public TObject {
 
  private:
   uint32_t MapColor(uint32_t Color) const;
+  uint32_t ReadColorKey() const;
   // Switches the SDL colour key on or off for a draw from this surface.
   void PrepareSource(bool Transparent);
 
   SDL_Surface* surface_;
   int lockCount_ = 0;
   uint32_t transparentColor_ = 0;
+  mutable bool keyCacheValid_ = false;
+  mutable uint32_t keyCacheColor_ = 0;
+  mutable uint32_t keyCache_ = 0;
   // The colour key last given to SDL.
   bool keySet_ = false;
   bool keyOn_ = false;

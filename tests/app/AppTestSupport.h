@@ -1,42 +1,19 @@
-// What the shell's tests share: a private folder, small archives built on
-// the spot, and reading whole files.
+// What the shell's tests share: small archives built on the spot, and
+// writing and reading whole files.
 #pragma once
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "TestHelpers.h"
+
 namespace zendrik::test {
-
-// A fresh folder under the build's scratch folder, removed at destruction.
-class TScratchDir {
- public:
-  TScratchDir() {
-    const char* Root = std::getenv("TEST_TMPDIR");
-    std::string Template =
-        (std::filesystem::path(Root && *Root ? Root : "/tmp") / "app-XXXXXX").string();
-    if (!mkdtemp(Template.data())) throw std::runtime_error("cannot create a test folder");
-    path_ = Template;
-  }
-  ~TScratchDir() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(path_, Ignored);
-  }
-  TScratchDir(const TScratchDir&) = delete;
-  TScratchDir& operator=(const TScratchDir&) = delete;
-  std::string Path(const std::string& Name) const { return path_ + "/" + Name; }
-  const std::string& Folder() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline void WriteText(const std::string& Path, const std::string& Text) {
   std::filesystem::create_directories(std::filesystem::path(Path).parent_path());

@@ -85,8 +85,8 @@ class MainFormTest : public ::testing::Test {
 
   void KeyDown(uint16_t Key, TShiftState Shift = 0) { Form->FormKeyDown(nullptr, Key, Shift); }
 
-  TScratchDir Home;
-  TScratchDir Temp;
+  TTempDir Home;
+  TTempDir Temp;
   TManualClock Clock{1000};
   std::unique_ptr<TMainForm> Form;
 };

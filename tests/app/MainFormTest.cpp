@@ -57,7 +57,7 @@ TEST_F(MainFormTest, ClosesOnlyFromTheMenuAndLeavesTheFilesBehindItOnly) {
 
 TEST_F(MainFormTest, DamagedArchiveEndsWithTheListsMessageAndLeavesNothing) {
   Form.reset();
-  TScratchDir Data;
+  TTempDir Data;
   for (const char* Archive : {"Graphic/intro.shm", "Sound/mus.shm", "Game/first.shm"}) {
     fs::create_directories((fs::path(Data.Path("Data")) / Archive).parent_path());
     fs::copy_file(fs::path(ZENDRIK_BUILD_DIR) / "Data" / Archive,

@@ -15,7 +15,7 @@ using namespace zendrik::test;
 namespace fs = std::filesystem;
 
 TEST(RunFolderTest, EachRunHasItsOwnFolderAndRemovesIt) {
-  TScratchDir Temp;
+  TTempDir Temp;
   const std::string A = CreateRunFolder(Temp.Folder());
   const std::string B = CreateRunFolder(Temp.Folder());
   EXPECT_NE(A, B);
@@ -27,7 +27,7 @@ TEST(RunFolderTest, EachRunHasItsOwnFolderAndRemovesIt) {
 }
 
 TEST(RunFolderTest, OnlyFoldersOfEndedRunsAreRemoved) {
-  TScratchDir Temp;
+  TTempDir Temp;
   // A run that crashed: its process is gone, its folder stayed.
   const pid_t Child = fork();
   if (Child == 0) {

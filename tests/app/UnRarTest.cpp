@@ -35,7 +35,7 @@ void Watch(TDFUnRar& UnRar, TReport& Report, const std::string& Archive,
 }  // namespace
 
 TEST(UnRarTest, ExtractsEveryEntryWithItsPathAndOverwrites) {
-  TScratchDir Dir;
+  TTempDir Dir;
   WriteZip(Dir.Path("a.shm"), {{"Main.dxg", "pictures"}, {"sub/deep/1.xm", "music"}});
   WriteText(Dir.Path("out/Main.dxg"), "old");
   TReport Report;
@@ -51,7 +51,7 @@ TEST(UnRarTest, ExtractsEveryEntryWithItsPathAndOverwrites) {
 }
 
 TEST(UnRarTest, PasswordArchives) {
-  TScratchDir Dir;
+  TTempDir Dir;
   WriteZip(Dir.Path("p.shm"), {{"Units.dat", "records"}}, "qjx");
   struct TCase {
     std::string Password;
@@ -80,7 +80,7 @@ TEST(UnRarTest, PasswordArchives) {
 }
 
 TEST(UnRarTest, HostileEntriesAreRefusedAndNothingLandsOutside) {
-  TScratchDir Dir;
+  TTempDir Dir;
   struct TCase {
     const char* What;
     TArchiveEntry Entry;
@@ -109,7 +109,7 @@ TEST(UnRarTest, HostileEntriesAreRefusedAndNothingLandsOutside) {
 }
 
 TEST(UnRarTest, MissingArchiveEndsSilentlyAndGarbageIsUnknownFormat) {
-  TScratchDir Dir;
+  TTempDir Dir;
   TReport Missing;
   TDFUnRar First;
   Watch(First, Missing, Dir.Path("none.shm"), Dir.Path("out"));
@@ -127,7 +127,7 @@ TEST(UnRarTest, MissingArchiveEndsSilentlyAndGarbageIsUnknownFormat) {
 }
 
 TEST(UnRarTest, ListModeWritesNothing) {
-  TScratchDir Dir;
+  TTempDir Dir;
   WriteZip(Dir.Path("a.shm"), {{"Main.dxg", "pictures"}});
   TReport Report;
   TDFUnRar UnRar;

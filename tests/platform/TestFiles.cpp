@@ -10,17 +10,6 @@
 
 namespace zendrik::test {
 
-TTempDir::TTempDir() {
-  std::string Template = (std::filesystem::temp_directory_path() / "zendrik-test-XXXXXX").string();
-  if (!mkdtemp(Template.data())) throw std::runtime_error("cannot create a test folder");
-  path_ = Template;
-}
-
-TTempDir::~TTempDir() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(path_, Ignored);
-}
-
 void WriteText(const std::string& Path, const std::string& Text) {
   std::ofstream(Path, std::ios::binary) << Text;
 }

@@ -9,21 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "TestHelpers.h"
+
 namespace zendrik::test {
-
-// A fresh folder that is removed with everything in it at destruction.
-class TTempDir {
- public:
-  TTempDir();
-  ~TTempDir();
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  std::string Path(const std::string& Name) const { return path_ + "/" + Name; }
-  const std::string& Folder() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 void WriteText(const std::string& Path, const std::string& Text);
 std::vector<uint8_t> ReadBytes(const std::string& Path);
