@@ -73,8 +73,9 @@ void BM_PlayFrame(benchmark::State& State) {
   Form.StartClick(nullptr);
   H.RunUntil(Form, gsPlaying);
   Form.PlayerImage->Invulnerable = true;
-  // More enemies of the stage's first kind, standing over the field and
-  // firing, so that the tree holds the requested number of sprites.
+  // More enemies of the stage's first kind, standing over the field, so
+  // that the tree holds the requested number of sprites; they hold their
+  // fire so that the count stays there.
   TStage* Stage = Form.Scene->Stage();
   std::string Kind = "fighter";
   for (int I = 0; I < Stage->UnitCount(0); ++I) {
@@ -85,6 +86,7 @@ void BM_PlayFrame(benchmark::State& State) {
     while (Form.Root().SpriteCount() < State.range(0)) {
       auto* Enemy = new TEnemy(Stage);
       ObjectsFactory().LoadUnit(*Enemy, Kind);
+      Enemy->FireProbability = 0;
       Enemy->SetX(static_cast<int>(Random() % 520));
       Enemy->SetY(static_cast<int>(Random() % 420));
       Stage->AddUnit(Enemy);

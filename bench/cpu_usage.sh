@@ -24,15 +24,16 @@ measure() {  # PID LABEL: CPU share of one core over 20 s, and resident memory
   echo "$2: $(awk -v t=$((end - start)) -v hz="$TICKS" 'BEGIN {printf "%.1f", t / hz / 20 * 100}')% of one core, resident $(( $(rss_kb "$1") / 1024 )) MB"
 }
 
-# The menu appears 5 s after the start; the Start button at frame 2000
-# (about 20 s), play from about 28 s on.
-printf '2000 mouse move 570 218\n2001 mouse down 570 218\n2002 mouse up 570 218\n' > "$WORK/script"
+# The menu appears 5 s after the start and is measured from 6 s to 26 s;
+# the Start button at frame 3000 (about 33 s at a little under 100 frames a
+# second), play from about 41 s on, measured from 42 s.
+printf '3000 mouse move 570 218\n3001 mouse down 570 218\n3002 mouse up 570 218\n' > "$WORK/script"
 mkdir -p "$WORK/home"
-"$BUILD/zendrik" --home "$WORK/home" --data "$BUILD" --script "$WORK/script" > /dev/null 2>&1 &
+"$BUILD/zendrik" --seed 1 --home "$WORK/home" --data "$BUILD" --script "$WORK/script" > /dev/null 2>&1 &
 GAME=$!
 sleep 6
 measure $GAME "idle menu"
-sleep 4
+sleep 16
 measure $GAME "play"
 kill -TERM $GAME
 wait $GAME || true

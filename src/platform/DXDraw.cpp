@@ -83,17 +83,11 @@ void TDXDraw::Initialize() {
     if (OnInitializing) OnInitializing(this);
     CreateWindow();
     ApplyDisplayMode();
-    Uint32 Flags = Options & doHardware ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
-    if (Options & doWaitVBlank) Flags |= SDL_RENDERER_PRESENTVSYNC;
-    renderer_ = SDL_CreateRenderer(window_, -1, Flags);
-    // No accelerated renderer here: the software one shows the same picture.
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) throw EDXDrawError(Format("Cannot create a renderer: %s", SDL_GetError()));
-    // Full screen scales the picture to the desktop, keeping its aspect.
-    SDL_RenderSetLogicalSize(renderer_, SurfaceWidth, SurfaceHeight);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 SurfaceWidth, SurfaceHeight);
-    if (!texture_) throw EDXDrawError(Format("Cannot create a texture: %s", SDL_GetError()));
+    // A plain window takes the picture straight into its own surface: one
+    // copy less than a renderer's texture.
+    if ((Options & (doHardware | doFullScreen | doWaitVBlank)) || !SDL_GetWindowSurface(window_)) {
+      OpenRenderer();
+    }
     backBuffer_ = std::make_unique<TDXSurface>(SurfaceWidth, SurfaceHeight, 32);
     backBuffer_->Fill(0);
   } catch (...) {
@@ -107,6 +101,20 @@ void TDXDraw::Initialize() {
   initializing_ = false;
   Notify(TDXDrawNotifyType::dxntRestore);
   if (OnInitialize) OnInitialize(this);
+}
+
+void TDXDraw::OpenRenderer() {
+  Uint32 Flags = Options & doHardware ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+  if (Options & doWaitVBlank) Flags |= SDL_RENDERER_PRESENTVSYNC;
+  renderer_ = SDL_CreateRenderer(window_, -1, Flags);
+  // No accelerated renderer here: the software one shows the same picture.
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) throw EDXDrawError(Format("Cannot create a renderer: %s", SDL_GetError()));
+  // Full screen scales the picture to the desktop, keeping its aspect.
+  SDL_RenderSetLogicalSize(renderer_, SurfaceWidth, SurfaceHeight);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               SurfaceWidth, SurfaceHeight);
+  if (!texture_) throw EDXDrawError(Format("Cannot create a texture: %s", SDL_GetError()));
 }
 
 void TDXDraw::CloseDisplay() {
@@ -143,6 +151,13 @@ void TDXDraw::Flip() {
   if (!initialized_) return;
   Release();
   SDL_Surface* Pixels = backBuffer_->Handle();
+  if (!renderer_) {
+    if (SDL_Surface* Window = SDL_GetWindowSurface(window_)) {
+      SDL_BlitSurface(Pixels, nullptr, Window, nullptr);
+      SDL_UpdateWindowSurface(window_);
+    }
+    return;
+  }
   SDL_UpdateTexture(texture_, nullptr, Pixels->pixels, Pixels->pitch);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

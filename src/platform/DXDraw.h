@@ -113,6 +113,9 @@ class TDXDraw : public TObject {
   void Notify(TDXDrawNotifyType NotifyType);
   void CreateWindow();
   void ApplyDisplayMode();
+  // A renderer that scales the picture to the window (full screen, or
+  // where the options ask for one).
+  void OpenRenderer();
   void CloseDisplay();
 
   bool initialized_ = false;
