@@ -18,6 +18,7 @@
 #include "core/Registry.h"
 #include "core/Scene.h"
 #include "core/Stage.h"
+#include "core/Weapon.h"
 #include "presentation/UnitImage.h"
 #include "support/Clock.h"
 #include "support/Random.h"
@@ -73,23 +74,32 @@ void BM_PlayFrame(benchmark::State& State) {
   Form.StartClick(nullptr);
   H.RunUntil(Form, gsPlaying);
   Form.PlayerImage->Invulnerable = true;
-  // More enemies of the stage's first kind, standing over the field, so
-  // that the tree holds the requested number of sprites; they hold their
-  // fire so that the count stays there.
+  // A busy stage: thirty enemies of the stage's first kind standing over
+  // the field, and their shots (fired barrel by barrel, past the weapons'
+  // rates) filling the tree up to the requested number of sprites.
   TStage* Stage = Form.Scene->Stage();
   std::string Kind = "fighter";
   for (int I = 0; I < Stage->UnitCount(0); ++I) {
     if (Stage->GetUnit(I)->IsEnemy()) Kind = Stage->GetUnit(I)->KindName;
   }
   std::mt19937 Random(1);
+  std::vector<TLink<TUnit>> Gunners;
+  for (int I = 0; I < 30; ++I) {
+    auto* Enemy = new TEnemy(Stage);
+    ObjectsFactory().LoadUnit(*Enemy, Kind);
+    Enemy->FireProbability = 0;
+    Enemy->SetX(static_cast<int>(Random() % 520));
+    Enemy->SetY(static_cast<int>(Random() % 150));
+    Stage->AddUnit(Enemy);
+    Gunners.push_back(LinkTo<TUnit>(Enemy));
+  }
+  size_t Next = 0;
   auto TopUp = [&] {
-    while (Form.Root().SpriteCount() < State.range(0)) {
-      auto* Enemy = new TEnemy(Stage);
-      ObjectsFactory().LoadUnit(*Enemy, Kind);
-      Enemy->FireProbability = 0;
-      Enemy->SetX(static_cast<int>(Random() % 520));
-      Enemy->SetY(static_cast<int>(Random() % 420));
-      Stage->AddUnit(Enemy);
+    for (int Tries = 0; Form.Root().SpriteCount() < State.range(0) && Tries < 1000; ++Tries) {
+      auto* Gunner = static_cast<TCustomUnit*>(Gunners[Next++ % Gunners.size()].Get());
+      if (Gunner && Gunner->CurrentWeapon() && Gunner->CurrentWeapon()->BarrelCount() > 0) {
+        Gunner->CurrentWeapon()->Barrels(0)->Fire();
+      }
     }
   };
   for (auto _ : State) {
@@ -99,7 +109,7 @@ void BM_PlayFrame(benchmark::State& State) {
   State.counters["sprites"] = Form.Root().SpriteCount();
   Form.ShutDown();
 }
-BENCHMARK(BM_PlayFrame)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PlayFrame)->Arg(50)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The window's creation (three archives unpacked, the display, the splash)
 // and the splash timer's work (three more archives, the game data, the
