@@ -311,6 +311,8 @@ class TMainForm : public TObject {
   // The window's cancel (CloseDialog) and button-enter sound with OnConfirm.
   TDialogHandlers DialogHandlers(TNotifyEvent OnConfirm);
   void UpdateBonusLights();
+  // The rockets light: on while the second weapon has ammunition.
+  void ShowRocketsLight();
 
   TFormPaths paths_;
   struct TFrameKey {

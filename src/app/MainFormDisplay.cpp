@@ -113,8 +113,13 @@ void TMainForm::UpdateBonusLights() {
   TCustomUnit* Ship = Player();
   if (!Ship) return;
   if (UpgradeIndicator) UpgradeIndicator->Visible = Ship->HasBonus("TUpgradeWeaponBonus");
-  if (RocketsIndicator) RocketsIndicator->Visible = HasRockets(*Ship);
+  ShowRocketsLight();
   if (ArmorIndicator) ArmorIndicator->Visible = Ship->HasBonus("TArmorBonus");
+}
+
+void TMainForm::ShowRocketsLight() {
+  TCustomUnit* Ship = Scene->Player();
+  if (RocketsIndicator) RocketsIndicator->Visible = Ship && HasRockets(*Ship);
 }
 
 void TMainForm::BonusStarted(TObject*, TBonus* Bonus) {

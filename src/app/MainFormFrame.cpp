@@ -9,7 +9,6 @@
 #include "app/MainForm.h"
 #include "core/Scene.h"
 #include "core/Unit.h"
-#include "core/Weapon.h"
 #include "dlglib/Dialog.h"
 #include "presentation/Song.h"
 #include "support/ErrorReport.h"
@@ -112,11 +111,7 @@ void TMainForm::LoadingFrame() {
 void TMainForm::GameStep() {
   DXInput.Update();
   Scene->Update(LastLag);
-  if (RocketsIndicator) {
-    TCustomUnit* Ship = Scene->Player();
-    RocketsIndicator->Visible =
-        Ship && Ship->Weapons().Count() > 1 && Ship->Weapons().Typed(1)->Ammo() > 0;
-  }
+  ShowRocketsLight();
   // Enemies that an enemy's end takes with it; a link reads null when the
   // stage has freed the enemy in between.
   while (!KillList.empty()) {
