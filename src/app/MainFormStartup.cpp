@@ -93,7 +93,10 @@ TMainForm::TMainForm(const TFormPaths& Paths)
   try {
     FormCreate();
   } catch (...) {
-    // Nothing of a run that could not start stays behind.
+    // Nothing of a run that could not start stays behind; the display,
+    // freed last, must not reach the frame timer freed before it.
+    DXDraw.OnInitialize = nullptr;
+    DXDraw.OnFinalize = nullptr;
     UnregisterGameFont();
     DeleteDataFolder();
     throw;

@@ -182,3 +182,12 @@ TEST_F(MainFormTest, FailedSaveIsReportedAndTheOldFileKept) {
   EXPECT_TRUE(fs::is_directory(Home.Path("settings.cfg")));
   EXPECT_TRUE(fs::exists(Home.Path("Scores.dat")));
 }
+
+TEST_F(MainFormTest, NoTemporaryFolderEndsCreationWithAClearError) {
+  Form.reset();
+  TFormPaths P = Paths();
+  P.TempRoot = Temp.Path("missing");
+  const std::string Error = ErrorOf([&] { TMainForm Broken(P); });
+  EXPECT_EQ(Error.rfind("Cannot create the data folder in " + P.TempRoot, 0), 0u) << Error;
+  EXPECT_TRUE(fs::is_empty(Temp.Folder()));
+}
