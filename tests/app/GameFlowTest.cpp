@@ -160,3 +160,19 @@ TEST(PanelTextTest, RankAndScoreFormats) {
       {0, "000000"}, {12345, "012345"}, {999999, "999999"}, {1234567, "1234567"}};
   for (const auto& [Score, Text] : Scores) EXPECT_EQ(ScoreText(Score), Text) << Score;
 }
+
+TEST_F(MainFormTest, ErrorsGoToTheDebugLogAndAnEndingGameBackToTheMenu) {
+  ToPlay();
+  Form->HandleException(Form.get(), std::runtime_error("boom"));
+  EXPECT_EQ(Form->GameState, gsPlaying);  // play goes on
+  KeyDown(VK_ESCAPE);
+  KeyDown(VK_RETURN);
+  ASSERT_EQ(Form->GameState, gsGameOver);
+  Form->HandleException(nullptr, std::runtime_error("late"));
+  EXPECT_EQ(Form->GameState, gsMenu);
+  EXPECT_EQ(Form->MainMenuButtons.size(), 6u);
+  EXPECT_TRUE(Form->CursorVisible());
+  const std::string Log = ReadFile(Home.Path("Debug.txt"));
+  EXPECT_NE(Log.find(": TMainForm = boom\r\n"), std::string::npos) << Log;
+  EXPECT_NE(Log.find(": TApplication = late\r\n"), std::string::npos) << Log;
+}
