@@ -47,13 +47,13 @@ TProgramOptions ParseCommandLine(const std::vector<std::string>& Args) {
     } else if (Arg == "--script") {
       Options.ScriptFile = Value();
     } else if (Arg == "--screenshot-at") {
-      const std::string& Spec = Value();
-      const size_t Colon = Spec.find(':');
-      if (Colon == std::string::npos || Colon + 1 == Spec.size()) {
-        throw EConvertError(Format("--screenshot-at: '%s' is not FRAME:FILE.png", Spec.c_str()));
+      const std::string& Shot = Value();
+      const size_t Colon = Shot.find(':');
+      if (Colon == std::string::npos || Colon + 1 == Shot.size()) {
+        throw EConvertError(Format("--screenshot-at: '%s' is not FRAME:FILE.png", Shot.c_str()));
       }
-      Options.Screenshots.emplace_back(Number<uint64_t>(Arg, Spec.substr(0, Colon)),
-                                       Spec.substr(Colon + 1));
+      Options.Screenshots.emplace_back(Number<uint64_t>(Arg, Shot.substr(0, Colon)),
+                                       Shot.substr(Colon + 1));
     } else if (Arg == "--seed") {
       Options.Seed = Number<uint32_t>(Arg, Value());
     } else if (Arg == "--data") {

@@ -91,6 +91,9 @@ class TReaderInput : public TPlayerInput {
 
 class TMainForm : public TObject {
  public:
+  static constexpr uint32_t PanelGreen = 0x00FF30;   // red 48, green 255, blue 0
+  static constexpr uint32_t MessageBlue = 0xFF953D;  // red 61, green 149, blue 255
+
   // FormCreate: unpacks the first archives, prepares the surface, the
   // control and the scene, shows the splash and starts the splash timer.
   explicit TMainForm(const TFormPaths& Paths = {});
@@ -286,6 +289,8 @@ class TMainForm : public TObject {
 
  private:
   void SetUpKeyTable();
+  template <class TList>
+  void LoadList(const std::string& Path, TList& List);
   void RegisterGameFont();
   void UnregisterGameFont();
   void MoveDataToTemp();

@@ -17,9 +17,6 @@ namespace zendrik {
 
 namespace {
 
-constexpr uint32_t PanelGreen = 0x00FF30;   // red 48, green 255, blue 0
-constexpr uint32_t MessageBlue = 0xFF953D;  // red 61, green 149, blue 255
-
 void Write(TCanvas& Canvas, const char* Face, int Size, TFontStyles Style, uint32_t Color, int X,
            int Y, const std::string& Text) {
   Canvas.Font = TFont{Face, Size, Style, Color};

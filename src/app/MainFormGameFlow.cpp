@@ -21,9 +21,6 @@ namespace zendrik {
 
 namespace {
 
-constexpr uint32_t PanelGreen = 0x00FF30;    // red 48, green 255, blue 0
-constexpr uint32_t MessageBlue = 0xFF953D;   // red 61, green 149, blue 255
-
 // The caption frees itself once it has slid out; the window's reference to
 // it goes with it.
 class TCaptionLabel : public TLabelImage {
@@ -39,15 +36,6 @@ class TCaptionLabel : public TLabelImage {
  private:
   TLabelImage*& reference_;
 };
-
-}  // namespace
-
-void TMainForm::PlaySound(TDXWaveList& List, int Index) {
-  if (!Settings().Sound || Index < 0 || Index >= List.Count()) return;
-  List.Items(Index)->Play(false);
-}
-
-namespace {
 
 // The scenery and the panel: a picture of its own size that takes no part
 // in contacts.
@@ -65,6 +53,11 @@ TImage* Place(TImage* Sprite, TPictureCollectionItem* Picture, int Z, double X, 
 }
 
 }  // namespace
+
+void TMainForm::PlaySound(TDXWaveList& List, int Index) {
+  if (!Settings().Sound || Index < 0 || Index >= List.Count()) return;
+  List.Items(Index)->Play(false);
+}
 
 TImageSprite* TMainForm::NewImageSprite(TPictureCollectionItem* Picture, int Z, double X,
                                         double Y) {
@@ -439,8 +432,6 @@ void TMainForm::ReturnToMenu() {
     FreeAllSprites();
     KillList.clear();
     LoadMenuResources();
-    PlayerControl->Unit = nullptr;
-    PlayerUnit.reset();
   } catch (...) {
     FinishReturnToMenu();
     EndUpdate();

@@ -135,8 +135,8 @@ void TMainForm::UnpackArchive(const std::string& Folder, const std::string& Arch
   UnRar.Extract();
 }
 
-void TMainForm::LoadImages(const std::string& Path, TDXImageList& List) {
-  if (Path.empty()) return;
+template <class TList>
+void TMainForm::LoadList(const std::string& Path, TList& List) {
   try {
     List.LoadFromFile(Path);
   } catch (const std::exception&) {
@@ -145,14 +145,11 @@ void TMainForm::LoadImages(const std::string& Path, TDXImageList& List) {
   }
 }
 
-void TMainForm::LoadWaves(const std::string& Path, TDXWaveList& List) {
-  try {
-    List.LoadFromFile(Path);
-  } catch (const std::exception&) {
-    ErrorBox(Format("Cannot load a file %s.", FileNameOf(Path).c_str()));
-    Terminate(1);
-  }
+void TMainForm::LoadImages(const std::string& Path, TDXImageList& List) {
+  if (!Path.empty()) LoadList(Path, List);
 }
+
+void TMainForm::LoadWaves(const std::string& Path, TDXWaveList& List) { LoadList(Path, List); }
 
 void TMainForm::Terminate(int Code) {
   Terminated = true;
@@ -219,9 +216,6 @@ void TMainForm::FormCreate() {
     ErrorBox(Format("settings.cfg: %s", E.what()));
   }
   if (WantFullScreen != FullScreenActive) ToggleFullScreen();
-  SplashTimer.SetInterval(5000);
-  LevelTimer.SetInterval(1500);
-  StageTimer.SetInterval(1000);
   SplashTimer.SetEnabled(true);
 }
 
