@@ -62,11 +62,27 @@ TProgramOptions ParseCommandLine(const std::vector<std::string>& Args) {
       Options.HomeDir = Value();
     } else if (Arg == "--site") {
       Options.Site = Value();
+    } else if (Arg == "--score-server") {
+      Options.ScoreServer = Value();
+      if (!Options.ScoreServer.starts_with("http://") &&
+          !Options.ScoreServer.starts_with("https://")) {
+        throw EConvertError(
+            Format("--score-server needs an http:// or https:// address, not '%s'",
+                   Options.ScoreServer.c_str()));
+      }
     } else {
       throw EConvertError(Format("unknown option '%s'", Arg.c_str()));
     }
   }
   return Options;
+}
+
+std::string ScoreServerAddress(const std::string& Option, const char* Environment) {
+  std::string Address = !Option.empty()                      ? Option
+                        : (Environment && *Environment != 0) ? Environment
+                                                             : "http://127.0.0.1:8642";
+  while (Address.ends_with('/')) Address.pop_back();
+  return Address;
 }
 
 std::string UsageText() {
@@ -81,6 +97,9 @@ std::string UsageText() {
          "                       (default: .)\n"
          "  --site URL           the home page the Visit button opens\n"
          "                       (default: $ZENDRIK_SITE)\n"
+         "  --score-server URL   scheme and host of the online score table\n"
+         "                       (default: $ZENDRIK_SCORE_SERVER, else\n"
+         "                       http://127.0.0.1:8642)\n"
          "  --seed N             seed the random generator for a reproducible run\n"
          "  --virtual-time       the clock advances one 10-ms tick per loop pass and\n"
          "                       nothing sleeps: runs as fast as the machine allows\n"

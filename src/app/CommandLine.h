@@ -25,11 +25,16 @@ struct TProgramOptions {
   std::string DataDir;  // holds "Data"; empty: the current folder
   std::string HomeDir;  // Scores.dat, settings.cfg, Debug.txt; empty: the current folder
   std::string Site;     // the home page the Visit button opens
+  std::string ScoreServer;  // scheme and host of the online score table
 };
 
 // Reads Args (without the program name). A wrong option or value raises
 // EConvertError with a one-line message naming it.
 TProgramOptions ParseCommandLine(const std::vector<std::string>& Args);
+
+// The score service's base address: the option, else the environment's,
+// else the local default; closing "/" removed.
+std::string ScoreServerAddress(const std::string& Option, const char* Environment);
 
 // The text of --help.
 std::string UsageText();

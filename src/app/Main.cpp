@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     Form.CheatsEnabled = Options.CheatsEnabled;
     const char* Site = std::getenv("ZENDRIK_SITE");
     Form.SiteAddress = !Options.Site.empty() ? Options.Site : (Site ? Site : "");
+    Form.ScoreServerAddress =
+        ScoreServerAddress(Options.ScoreServer, std::getenv("ZENDRIK_SCORE_SERVER"));
     SetApplicationExceptionHandler(
         [&Form](TObject* Sender, const std::exception& E) { Form.HandleException(Sender, E); });
     TRunOptions Run;

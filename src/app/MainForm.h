@@ -9,7 +9,9 @@
 //   MainFormDisplay.cpp   the panel's gauges and texts during play
 //   MainFormInput.cpp     keys, cheats, steering animation, pointer routing
 //   MainFormMenu.cpp      the main menu and its buttons
+//   MainFormScreens.cpp   the options, help and high-score screens
 //   MainFormDialogs.cpp   opening and closing dialogs, the name dialog
+//   MainFormOnline.cpp    sending a score to the online table
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/RunFolder.h"
+#include "app/ScoreClient.h"
 #include "app/UnRar.h"
 #include "core/Link.h"
 #include "core/PlayerInput.h"
@@ -41,6 +44,8 @@ class TCustomUnit;
 class TDXDialog;
 struct TDialogHandlers;
 class TDXImageButton;
+class TDXWEdit;
+class TDXWLabel;
 class TDXSong;
 class TEnemyImage;
 class TLabelImage;
@@ -199,9 +204,28 @@ class TMainForm : public TObject {
   void StartClick(TObject* Sender);
   void VisitSite(TObject* Sender = nullptr);
   void ExitClick(TObject* Sender);
-  // Options, high scores and help: their screens are not built yet, the
-  // buttons only click.
-  void SubScreenClick(TObject* Sender);
+
+  // --- Options, help and high scores (MainFormScreens.cpp) ---
+  // Loads the screen's lists (the second is optional) and makes BackButton.
+  void OpenSubScreen(const std::string& First, const std::string& Second = "");
+  // The back button and escape: frees the open screen, keeps the typed name
+  // and country in the settings (memory only), shows the main menu again.
+  void BackToMainMenu(TObject* Sender = nullptr);
+  void OpenOptions(TObject* Sender = nullptr);
+  void DrawOptions();
+  // Sound, music and display take effect at once.
+  void ToggleSound(TObject* Sender = nullptr);
+  void ToggleMusic(TObject* Sender = nullptr);
+  void ToggleDisplay(TObject* Sender = nullptr);
+  void OpenHelp(TObject* Sender = nullptr);
+  void DrawHelp();
+  // Both click even when there is no page to turn to.
+  void HelpPageUp(TObject* Sender = nullptr);
+  void HelpPageDown(TObject* Sender = nullptr);
+  // An empty table gets the default entries first.
+  void OpenHighScores(TObject* Sender = nullptr);
+  void DrawHighScores();
+  void ViewOnlineScores(TObject* Sender = nullptr);
 
   // --- Dialogs (MainFormDialogs.cpp) ---
   void BeforeDialog();
@@ -211,6 +235,14 @@ class TMainForm : public TObject {
   void OpenNameDialog();
   void NameConfirmed(TObject* Sender);
   void OpenSendResultDialog();
+  // The clear-scores dialog; yes refills the table with the defaults.
+  void OpenClearDialog(TObject* Sender = nullptr);
+
+  // --- Online scores (MainFormOnline.cpp) ---
+  // Asks the service for a token and sends the player's score under the
+  // settings' name and country; a failed version request shows "Can't
+  // connect to server!".
+  void SendScore();
 
   // Widgets and dialogs freed by their own event are kept until the event
   // has returned; the loop lets them go between events.
@@ -236,6 +268,10 @@ class TMainForm : public TObject {
   std::string ApplicationTitle = "Zendrik";
   // The publisher's home page opened by the Visit button.
   std::string SiteAddress;
+  // Scheme and host of the online score service, without a closing "/".
+  std::string ScoreServerAddress = "http://127.0.0.1:8642";
+  // Opens an address in the desktop's browser; tests replace it.
+  std::function<void(const std::string& Address)> OnShellOpen;
   // Counts frames that ran, for scripted runs and screenshots.
   uint64_t FrameNumber = 0;
   // Counts the events handed to the window; a menu frame with no new event
@@ -253,6 +289,7 @@ class TMainForm : public TObject {
   TDXTimer DXTimer;
   TDXSpriteEngine DXSpriteEngine;
   TDFUnRar UnRar;
+  TScoreClient ScoreClient;
   TDXImageList MainDXImageList, MenuButtons, TempDXImageList, ExTempDXImageList, DlgDXImageList,
       UnitsImageList, ShootsImageList, DamageImageList, BonusImageList, ExplosionImageList,
       BgImageList;
@@ -283,6 +320,14 @@ class TMainForm : public TObject {
   // Widgets.
   std::vector<std::unique_ptr<TDXImageButton>> MainMenuButtons;
   std::unique_ptr<TDXDialog> Dialog;
+  // The open sub-screen's; empty while it is closed. TitleLabel serves the
+  // options and the help screen.
+  std::unique_ptr<TDXImageButton> BackButton, HelpUpButton, HelpDownButton, SoundButton,
+      MusicButton, DisplayButton, ClearScoresButton, ViewOnlineButton;
+  std::unique_ptr<TDXWLabel> TitleLabel, NameCaption, CountryCaption;
+  std::unique_ptr<TDXWEdit> NameEdit, CountryEdit;
+  // The help pages, one pattern each; owned by the sprite tree.
+  TImageSprite* HelpPage = nullptr;
 
   TSpriteEngine& Root() { return DXSpriteEngine.Engine(); }
   TCustomUnit* Player() const;
@@ -309,6 +354,13 @@ class TMainForm : public TObject {
   void BuildStageScreenSprites(bool Opening);
   void FinishReturnToMenu();
   void RetireDialog();
+  // The buttons of the menu screen under a dialog: the main menu's, or the
+  // high-score screen's back, clear and view-online buttons.
+  void EnableScreenButtons(bool Enabled);
+  // The options screen is up with its two fields.
+  bool OptionsUp() const;
+  // Whether the open sub-screen's buttons hear a press or release of Button.
+  bool SubScreenTakes(TMouseButton Button) const;
   // Loads the dialog pictures, replaces the open dialog by Make's and runs
   // BeforeDialog, inside an update bracket.
   template <class TMake>

@@ -73,11 +73,20 @@ void TMainForm::NameConfirmed(TObject* Sender) {
 }
 
 void TMainForm::OpenSendResultDialog() {
-  // Sending the result online comes with the score client; until then the
-  // confirm button only closes the dialog.
   OpenDialog([this] {
-    return CreateSendResultDialog(
-        DlgDXImageList, DialogHandlers([this](TObject* Sender) { CloseDialog(Sender); }));
+    return CreateSendResultDialog(DlgDXImageList, DialogHandlers([this](TObject* Sender) {
+                                    SendScore();
+                                    CloseDialog(Sender);
+                                  }));
+  });
+}
+
+void TMainForm::OpenClearDialog(TObject*) {
+  OpenDialog([this] {
+    return CreateClearScoresDialog(DlgDXImageList, DialogHandlers([this](TObject* Sender) {
+                                     ScoresTable().SetDefaults();
+                                     CloseDialog(Sender);
+                                   }));
   });
 }
 
@@ -85,7 +94,7 @@ void TMainForm::BeforeDialog() {
   if (GameState != gsPaused) SetPaused(true);
   switch (GameState) {
     case gsMenu:
-      for (const auto& Button : MainMenuButtons) Button->Enabled = false;
+      EnableScreenButtons(false);
       break;
     case gsPaused:
     case gsGameEnded:
@@ -97,6 +106,16 @@ void TMainForm::BeforeDialog() {
       break;
     default:
       break;
+  }
+}
+
+void TMainForm::EnableScreenButtons(bool Enabled) {
+  if (MenuScreen == 2) {
+    for (auto* Button : {&BackButton, &ClearScoresButton, &ViewOnlineButton}) {
+      if (*Button) (*Button)->Enabled = Enabled;
+    }
+  } else {
+    for (const auto& Button : MainMenuButtons) Button->Enabled = Enabled;
   }
 }
 
@@ -112,7 +131,7 @@ void TMainForm::AfterDialog() {
   SetPaused(GameState != gsPaused);
   switch (GameState) {
     case gsMenu:
-      for (const auto& Button : MainMenuButtons) Button->Enabled = true;
+      EnableScreenButtons(true);
       break;
     case gsPlaying:
     case gsTransition:

@@ -91,6 +91,15 @@ void TMainForm::MenuFrame() {
     case 0:
       DrawMainMenu();
       break;
+    case 1:
+      DrawOptions();
+      break;
+    case 2:
+      DrawHighScores();
+      break;
+    case 3:
+      DrawHelp();
+      break;
     default:
       break;
   }

@@ -12,6 +12,7 @@
 #include "core/Unit.h"
 #include "dlglib/Dialog.h"
 #include "dlglib/Button.h"
+#include "dlglib/Edit.h"
 #include "presentation/UnitImage.h"
 #include "support/Settings.h"
 
@@ -56,6 +57,8 @@ void TMainForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
       }
       if (Dialog) {
         if (Dialog->CancelButton->OnClick) Dialog->CancelButton->OnClick(Dialog->CancelButton.get());
+      } else if (GameState == gsMenu && MenuScreen != 0) {
+        BackToMainMenu();
       } else {
         OpenLeaveDialog();
       }
@@ -72,14 +75,33 @@ void TMainForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
 
 void TMainForm::FormKeyPress(TObject*, char32_t& Key) { DXDrawKeyPress(nullptr, Key); }
 
+// Both fields of the options screen hear every key; only a focused one
+// takes it.
 void TMainForm::DXDrawKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  if (OptionsUp()) {
+    NameEdit->KeyDown(Key, Shift);
+    CountryEdit->KeyDown(Key, Shift);
+  }
   if (Dialog) Dialog->DialogKeyDown(Key, Shift);
 }
 
-void TMainForm::DXDrawKeyUp(TObject*, uint16_t&, TShiftState) {}
+void TMainForm::DXDrawKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
+  if (OptionsUp()) {
+    NameEdit->KeyUp(Key, Shift);
+    CountryEdit->KeyUp(Key, Shift);
+  }
+}
 
 void TMainForm::DXDrawKeyPress(TObject*, char32_t& Key) {
+  if (OptionsUp()) {
+    NameEdit->KeyPress(Key);
+    CountryEdit->KeyPress(Key);
+  }
   if (Dialog) Dialog->DialogKeyPress(Key);
+}
+
+bool TMainForm::OptionsUp() const {
+  return GameState == gsMenu && MenuScreen == 1 && NameEdit && CountryEdit;
 }
 
 void TMainForm::CheatAction(int N) {
@@ -191,18 +213,50 @@ void TMainForm::RightReleased(TObject* Sender) {
 }
 
 // A button's action may free the buttons of its screen, itself included:
-// each loop looks the buttons up again by index and stops when they are gone.
+// each loop looks the buttons up again and skips those that are gone.
+namespace {
+
+using TButtonField = std::unique_ptr<TDXImageButton> TMainForm::*;
+constexpr TButtonField PressOrder[] = {
+    &TMainForm::BackButton,    &TMainForm::HelpUpButton,      &TMainForm::HelpDownButton,
+    &TMainForm::SoundButton,   &TMainForm::MusicButton,       &TMainForm::DisplayButton,
+    &TMainForm::ClearScoresButton, &TMainForm::ViewOnlineButton};
+constexpr TButtonField ReleaseOrder[] = {
+    &TMainForm::HelpUpButton,  &TMainForm::HelpDownButton,    &TMainForm::BackButton,
+    &TMainForm::SoundButton,   &TMainForm::MusicButton,       &TMainForm::DisplayButton,
+    &TMainForm::ClearScoresButton, &TMainForm::ViewOnlineButton};
+
+}  // namespace
+
+bool TMainForm::SubScreenTakes(TMouseButton Button) const {
+  if (GameState != gsMenu) return false;
+  // The options and help screens take any button, the high-score screen
+  // only the left one.
+  return MenuScreen == 1 || MenuScreen == 3 || (MenuScreen == 2 && Button == TMouseButton::mbLeft);
+}
+
 void TMainForm::DXDrawMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Dialog) Dialog->MouseDown(Button, Shift, X, Y);
   if (GameState == gsMenu && Button == TMouseButton::mbLeft) {
     for (size_t I = 0; I < MainMenuButtons.size(); ++I) MainMenuButtons[I]->MouseDown(X, Y);
   }
+  if (SubScreenTakes(Button)) {
+    for (TButtonField Field : PressOrder) {
+      if (this->*Field) (this->*Field)->MouseDown(X, Y);
+    }
+  }
 }
 
 void TMainForm::DXDrawMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   if (Dialog) Dialog->MouseMove(Shift, X, Y);
-  if (GameState == gsMenu) {
-    for (size_t I = 0; I < MainMenuButtons.size(); ++I) MainMenuButtons[I]->MouseMove(X, Y);
+  if (GameState != gsMenu) return;
+  for (size_t I = 0; I < MainMenuButtons.size(); ++I) MainMenuButtons[I]->MouseMove(X, Y);
+  if (MenuScreen == 0) return;
+  for (TButtonField Field : PressOrder) {
+    if (this->*Field) (this->*Field)->MouseMove(X, Y);
+  }
+  for (auto* Edit : {&NameEdit, &CountryEdit}) {
+    if (*Edit) (*Edit)->TrackFocus(X, Y);
   }
 }
 
@@ -210,6 +264,11 @@ void TMainForm::DXDrawMouseUp(TObject*, TMouseButton Button, TShiftState Shift, 
   if (Dialog) Dialog->MouseUp(Button, Shift, X, Y);
   if (GameState == gsMenu && Button == TMouseButton::mbLeft) {
     for (size_t I = 0; I < MainMenuButtons.size(); ++I) MainMenuButtons[I]->MouseUp();
+  }
+  if (SubScreenTakes(Button)) {
+    for (TButtonField Field : ReleaseOrder) {
+      if (this->*Field) (this->*Field)->MouseUp();
+    }
   }
 }
 

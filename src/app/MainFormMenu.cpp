@@ -3,7 +3,6 @@
 #include "app/MainForm.h"
 #include "dlglib/Button.h"
 #include "support/Settings.h"
-#include "support/SystemInfo.h"
 
 namespace zendrik {
 
@@ -16,9 +15,9 @@ void TMainForm::BuildMainMenu() {
   FreeMainMenu();
   for (const TMenuButton& Row : {
            TMenuButton{"Start", 483, 191, &TMainForm::StartClick},
-           TMenuButton{"Options", 589, 102, &TMainForm::SubScreenClick},
-           TMenuButton{"Hight", 597, 256, &TMainForm::SubScreenClick},
-           TMenuButton{"Help", 483, 31, &TMainForm::SubScreenClick},
+           TMenuButton{"Options", 589, 102, &TMainForm::OpenOptions},
+           TMenuButton{"Hight", 597, 256, &TMainForm::OpenHighScores},
+           TMenuButton{"Help", 483, 31, &TMainForm::OpenHelp},
            TMenuButton{"Visit", 586, 353, &TMainForm::VisitSite},
            TMenuButton{"Exit", 482, 432, &TMainForm::ExitClick},
        }) {
@@ -69,11 +68,9 @@ void TMainForm::ShowMenuButtons(bool Visible) {
   }
 }
 
-void TMainForm::SubScreenClick(TObject*) { PlayMenuSelect(); }
-
 void TMainForm::VisitSite(TObject*) {
   PlayMenuSelect();
-  if (!SiteAddress.empty()) ShellOpen(SiteAddress);
+  if (!SiteAddress.empty() && OnShellOpen) OnShellOpen(SiteAddress);
 }
 
 void TMainForm::ExitClick(TObject*) {

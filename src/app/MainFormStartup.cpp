@@ -12,6 +12,8 @@
 #include "core/Unit.h"
 #include "dlglib/Dialog.h"
 #include "dlglib/Button.h"
+#include "dlglib/Edit.h"
+#include "dlglib/Label.h"
 #include "platform/Canvas.h"
 #include "presentation/Scheme.h"
 #include "presentation/Song.h"
@@ -50,6 +52,7 @@ TMainForm::TMainForm(const TFormPaths& Paths)
       GameOverTimer(false),
       CongradulationTimer(false),
       paths_(Paths) {
+  OnShellOpen = ShellOpen;
   for (TDXImageList* List :
        {&MainDXImageList, &MenuButtons, &TempDXImageList, &ExTempDXImageList, &DlgDXImageList,
         &UnitsImageList, &ShootsImageList, &DamageImageList, &BonusImageList, &ExplosionImageList,
