@@ -146,6 +146,11 @@ void TApplication::Trace() {
     std::printf("frame %llu: state %s\n", static_cast<unsigned long long>(form_.FrameNumber),
                 GameStateName(tracedState_));
   }
+  if (form_.MenuScreen != tracedScreen_) {
+    tracedScreen_ = form_.MenuScreen;
+    std::printf("frame %llu: menu screen %d\n",
+                static_cast<unsigned long long>(form_.FrameNumber), tracedScreen_);
+  }
   const std::string Caption = form_.CaptionLabel ? form_.CaptionLabel->Text : "";
   if (Caption != tracedCaption_) {
     tracedCaption_ = Caption;

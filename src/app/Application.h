@@ -53,6 +53,7 @@ class TApplication {
   TRunOptions options_;
   size_t nextScripted_ = 0;
   int tracedState_ = -1;
+  int tracedScreen_ = 0;
   std::string tracedCaption_;
 };
 

@@ -6,6 +6,7 @@
 #              "Congradulation!"
 #   damaged    a damaged archive: the message, a non-zero status, nothing left
 #   signal     SIGTERM in the menu: the normal shut-down saves and cleans up
+#   screens    options (a name typed, kept by Escape), high scores, help paged
 # Usage: EndToEnd.sh ZENDRIK BUILD_DIR CASE
 # Screenshots go to BUILD_DIR/screenshots.
 set -u
@@ -103,6 +104,52 @@ trainer)
   [ $status -eq 0 ] || fail "exit status $status"
   grep -q 'caption "Congradulation!"' "$WORK/trace" || fail "no Congradulation!"
   [ "$(grep -c 'caption "Stage 1 "' "$WORK/trace")" -eq 4 ] || fail "not every level was played"
+  check_temp_empty
+  ;;
+screens)
+  cat > "$WORK/script" <<'SCRIPT'
+# Options: type after the name, leave with Escape.
+600 mouse move 630 125
+601 mouse down 630 125
+602 mouse up 630 125
+620 text Zed
+700 key down Escape
+701 key up Escape
+# High scores, then the back button.
+750 mouse move 640 280
+751 mouse down 640 280
+752 mouse up 640 280
+850 mouse move 640 560
+851 mouse down 640 560
+852 mouse up 640 560
+# Help, two pages down, back with Escape.
+900 mouse move 540 55
+901 mouse down 540 55
+902 mouse up 540 55
+950 mouse move 682 512
+951 mouse down 682 512
+952 mouse up 682 512
+970 mouse down 682 512
+971 mouse up 682 512
+1050 key down Escape
+1051 key up Escape
+SCRIPT
+  "$ZENDRIK" --virtual-time --seed 1 --frames 1100 --trace --home "$WORK/home" \
+    --data "$BUILD" --script "$WORK/script" \
+    --screenshot-at 650:"$SHOTS/options.png" --screenshot-at 800:"$SHOTS/high-scores.png" \
+    --screenshot-at 930:"$SHOTS/help-1.png" --screenshot-at 1000:"$SHOTS/help-3.png" \
+    > "$WORK/trace" 2>&1
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  [ "$(grep -o 'menu screen [0-9]' "$WORK/trace" | tr '\n' ' ')" = \
+    "menu screen 1 menu screen 0 menu screen 2 menu screen 0 menu screen 3 menu screen 0 " ] ||
+    fail "the screens did not open and close in turn"
+  grep -q '^player_name=PlayerZed' "$WORK/home/settings.cfg" || fail "the typed name was not kept"
+  for shot in options high-scores help-1 help-3; do
+    [ -s "$SHOTS/$shot.png" ] || fail "no screenshot $shot.png"
+  done
+  cmp -s "$SHOTS/help-1.png" "$SHOTS/help-3.png" && fail "the help page did not turn"
   check_temp_empty
   ;;
 damaged)
