@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   try {
     Options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& E) {
-    std::cerr << "zendrik: " << E.what() << "\nTry 'zendrik --help'." << std::endl;
+    std::cerr << "zendrik: " << E.what() << " (try 'zendrik --help')" << std::endl;
     return 2;
   }
   if (Options.Help) {
@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
   if (!Options.HomeDir.empty() && chdir(Options.HomeDir.c_str()) != 0) {
     return Fail("cannot use the home folder " + Options.HomeDir + ": " + std::strerror(errno));
   }
-  if (access(".", W_OK) != 0) {
-    return Fail("the home folder " + fs::current_path(Ec).string() + " is not writable");
+  if (access(".", R_OK | W_OK | X_OK) != 0) {
+    return Fail("cannot use the home folder " + fs::current_path(Ec).string() + ": " +
+                std::strerror(errno));
   }
 
   // Our own handlers end the program through its shut-down, not SDL's.

@@ -6,6 +6,8 @@
 #              "Congradulation!"
 #   damaged    a damaged archive: the message, a non-zero status, nothing left
 #   signal     SIGTERM in the menu: the normal shut-down saves and cleans up
+#   startup    wrong start-ups: one line naming the fault, a non-zero status,
+#              nothing of the caller's touched
 #   screens    options (a name typed, kept by Escape), high scores, help paged
 # Usage: EndToEnd.sh ZENDRIK BUILD_DIR CASE
 # Screenshots go to BUILD_DIR/screenshots.
@@ -150,6 +152,50 @@ SCRIPT
     [ -s "$SHOTS/$shot.png" ] || fail "no screenshot $shot.png"
   done
   cmp -s "$SHOTS/help-1.png" "$SHOTS/help-3.png" && fail "the help page did not turn"
+  check_temp_empty
+  ;;
+startup)
+  # Each line: expected status, words the message names, then the arguments.
+  mkdir -p "$WORK/nodata" "$WORK/ro" "$WORK/closed"
+  echo keep > "$WORK/home/mine.txt"
+  echo keep > "$WORK/ro/mine.txt"
+  echo keep > "$WORK/closed/mine.txt"
+  touch "$WORK/afile"
+  AS_USER=""
+  check_start() {
+    expected=$1
+    words=$2
+    shift 2
+    $AS_USER "$ZENDRIK" --virtual-time --frames 50 "$@" > "$WORK/out" 2>&1
+    status=$?
+    cat "$WORK/out"
+    [ $status -eq "$expected" ] || fail "$*: status $status, not $expected"
+    [ "$(wc -l < "$WORK/out")" -eq 1 ] || fail "$*: not one line"
+    grep -qF -e "$words" "$WORK/out" || fail "$*: the message does not name '$words'"
+  }
+  check_start 1 "$WORK/nodata/Data" --data "$WORK/nodata" --home "$WORK/home"
+  check_start 2 "--bogus" --bogus
+  check_start 2 "--frames" --frames many
+  check_start 1 "$WORK/missing" --data "$BUILD" --home "$WORK/missing"
+  check_start 1 "$WORK/afile" --data "$BUILD" --home "$WORK/afile"
+  # Permissions bind everyone but root: root runs these as nobody.
+  AS_USER=""
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
+    AS_USER="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    chmod 755 "$WORK"
+  fi
+  if [ "$(id -u)" -ne 0 ] || [ -n "$AS_USER" ]; then
+    chmod 555 "$WORK/ro"
+    chmod 000 "$WORK/closed"
+    check_start 1 "$WORK/ro" --data "$BUILD" --home "$WORK/ro"
+    check_start 1 "$WORK/closed" --data "$BUILD" --home "$WORK/closed"
+    chmod 755 "$WORK/ro" "$WORK/closed"
+  fi
+  AS_USER=""
+  [ "$(ls -A "$WORK/home")" = mine.txt ] || fail "home changed: $(ls -A "$WORK/home")"
+  [ "$(ls -A "$WORK/ro")" = mine.txt ] || fail "read-only home changed"
+  [ "$(ls -A "$WORK/closed")" = mine.txt ] || fail "closed home changed"
+  [ -f "$WORK/afile" ] || fail "the file given as home is gone"
   check_temp_empty
   ;;
 damaged)
