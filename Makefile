@@ -1,9 +1,10 @@
-# The two commands of the README, and the sanitizer run CI adds.
+# The two commands of the README, the sanitizer run CI adds, and the long
+# checks run by hand (soak, score service).
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CTEST_ARGS ?= --output-on-failure -j2
 
-.PHONY: bootstrap build run test test-sanitize clean
+.PHONY: bootstrap build run test test-sanitize soak clean
 
 bootstrap:
 	scripts/bootstrap
@@ -26,6 +27,17 @@ test-sanitize: bootstrap
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	ctest --test-dir $(SANITIZE_DIR) $(CTEST_ARGS)
+
+# An hour of game time (SOAK_MINUTES) of a random player under the
+# sanitizers: no report, no error, flat memory.
+SOAK_MINUTES ?= 60
+soak: bootstrap
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENDRIK_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR)
+	ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	tests/app/Soak.sh $(SANITIZE_DIR)/zendrik $(SANITIZE_DIR) $(SOAK_MINUTES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,10 +1,12 @@
 #include "app/Application.h"
 
 #include <SDL2/SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "app/MainForm.h"
@@ -21,6 +23,15 @@ namespace {
 
 volatile std::sig_atomic_t StopRequested = 0;
 
+uint64_t ResidentKilobytes() {
+  unsigned long long Pages = 0, Resident = 0;
+  FILE* Statm = std::fopen("/proc/self/statm", "r");
+  if (!Statm) return 0;
+  if (std::fscanf(Statm, "%llu %llu", &Pages, &Resident) != 2) Resident = 0;
+  std::fclose(Statm);
+  return Resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
 extern "C" void OnStopSignal(int) { StopRequested = 1; }
 
 }  // namespace
@@ -28,6 +39,7 @@ extern "C" void OnStopSignal(int) { StopRequested = 1; }
 TApplication::TApplication(TMainForm& Form, TRunOptions Options)
     : form_(Form), options_(std::move(Options)) {
   form_.OnFrameDrawn = [this] { TakeScreenshots(); };
+  if (options_.RandomPlayerSeed) randomPlayer_.emplace(*options_.RandomPlayerSeed);
 }
 
 void TApplication::RequestStop() { StopRequested = 1; }
@@ -122,6 +134,14 @@ void TApplication::Dispatch(const SDL_Event& Event) {
   }
 }
 
+void TApplication::DeliverRandomPlayer() {
+  if (!randomPlayer_) return;
+  for (const SDL_Event& Event : randomPlayer_->Next(form_)) {
+    if (form_.Terminated) break;
+    Dispatch(Event);
+  }
+}
+
 void TApplication::DeliverScript() {
   while (nextScripted_ < options_.Script.size() &&
          options_.Script[nextScripted_].Frame <= form_.FrameNumber) {
@@ -150,6 +170,13 @@ void TApplication::Trace() {
     tracedScreen_ = form_.MenuScreen;
     std::printf("frame %llu: menu screen %d\n",
                 static_cast<unsigned long long>(form_.FrameNumber), tracedScreen_);
+  }
+  // Resident memory every ten game-seconds, for long runs.
+  if (form_.FrameNumber != tracedFrame_ && form_.FrameNumber % 1000 == 0) {
+    tracedFrame_ = form_.FrameNumber;
+    std::printf("frame %llu: resident %llu kB\n",
+                static_cast<unsigned long long>(form_.FrameNumber),
+                static_cast<unsigned long long>(ResidentKilobytes()));
   }
   const std::string Caption = form_.CaptionLabel ? form_.CaptionLabel->Text : "";
   if (Caption != tracedCaption_) {
@@ -180,6 +207,7 @@ int TApplication::Run() {
     // a message loop would deliver it.
     try {
       DeliverScript();
+      DeliverRandomPlayer();
       SDL_Event Event;
       while (!form_.Terminated && SDL_PollEvent(&Event)) Dispatch(Event);
       form_.ReleaseRetired();

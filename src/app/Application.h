@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/InputScript.h"
+#include "app/RandomPlayer.h"
 #include "dlglib/Widget.h"
 
 namespace zendrik {
@@ -25,7 +26,10 @@ struct TRunOptions {
   std::optional<uint64_t> Frames;        // end after this many frames
   std::vector<TScriptEvent> Script;
   std::vector<std::pair<uint64_t, std::string>> Screenshots;
-  bool Trace = false;  // print each change of the state and of the caption
+  // Print each change of the state, the menu screen and the caption, and
+  // the resident memory every ten game-seconds.
+  bool Trace = false;
+  std::optional<uint32_t> RandomPlayerSeed;  // a random player plays when set
 };
 
 class TApplication {
@@ -44,6 +48,7 @@ class TApplication {
 
  private:
   void DeliverScript();
+  void DeliverRandomPlayer();
   void TakeScreenshots();
   void Wait();
   TShiftState ShiftState() const;
@@ -52,8 +57,10 @@ class TApplication {
   TMainForm& form_;
   TRunOptions options_;
   size_t nextScripted_ = 0;
+  std::optional<TRandomPlayer> randomPlayer_;
   int tracedState_ = -1;
   int tracedScreen_ = 0;
+  uint64_t tracedFrame_ = 0;
   std::string tracedCaption_;
 };
 

@@ -56,6 +56,8 @@ TProgramOptions ParseCommandLine(const std::vector<std::string>& Args) {
                                        Shot.substr(Colon + 1));
     } else if (Arg == "--seed") {
       Options.Seed = Number<uint32_t>(Arg, Value());
+    } else if (Arg == "--random-player") {
+      Options.RandomPlayerSeed = Number<uint32_t>(Arg, Value());
     } else if (Arg == "--data") {
       Options.DataDir = Value();
     } else if (Arg == "--home") {
@@ -111,8 +113,10 @@ std::string UsageText() {
          "                         FRAME mouse down|up X Y [left|right|middle]\n"
          "                         FRAME mouse move X Y\n"
          "                       lines starting with # are comments\n"
+         "  --random-player N    a random player with seed N plays game after game\n"
+         "                       (for long unattended runs)\n"
          "  --trace              print each change of the game's state, menu screen and\n"
-         "                       caption\n"
+         "                       caption, and the resident memory every 10 game-seconds\n"
          "  --screenshot-at FRAME:FILE.png\n"
          "                       write the picture of frame FRAME (repeatable)\n"
          "  --help               this text\n"

@@ -22,6 +22,7 @@ struct TProgramOptions {
   std::string ScriptFile;
   std::vector<std::pair<uint64_t, std::string>> Screenshots;  // frame, PNG file
   std::optional<uint32_t> Seed;
+  std::optional<uint32_t> RandomPlayerSeed;
   std::string DataDir;  // holds "Data"; empty: the current folder
   std::string HomeDir;  // Scores.dat, settings.cfg, Debug.txt; empty: the current folder
   std::string Site;     // the home page the Visit button opens

@@ -24,4 +24,11 @@ struct TScriptEvent {
 std::vector<TScriptEvent> ParseInputScript(const std::string& Text);
 std::vector<TScriptEvent> LoadInputScript(const std::string& Path);
 
+// Single events as SDL makes them, for scripted and generated input. Text
+// holds 1 to 31 bytes.
+SDL_Event KeyEvent(bool Down, SDL_Keycode Key);
+SDL_Event TextEvent(const std::string& Text);
+SDL_Event MouseButtonEvent(bool Down, int X, int Y, uint8_t Button);
+SDL_Event MouseMoveEvent(int X, int Y);
+
 }  // namespace zendrik

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     Run.Frames = Options.Frames;
     Run.Screenshots = Options.Screenshots;
     Run.Trace = Options.Trace;
+    Run.RandomPlayerSeed = Options.RandomPlayerSeed;
     if (!Options.ScriptFile.empty()) Run.Script = LoadInputScript(Options.ScriptFile);
     TApplication Application(Form, std::move(Run));
     const int Code = Application.Run();

@@ -23,9 +23,17 @@ const char* GameStateName(int State) {
   return State >= 0 && State < 8 ? Names[State] : "?";
 }
 
-void TMainForm::DXDrawInitialize(TObject*) { DXTimer.SetEnabled(true); }
+// The widgets draw on the back buffer of the display as it is now: a new
+// display (full screen, a new game, back to the menu) brings a new one.
+void TMainForm::DXDrawInitialize(TObject*) {
+  WidgetSurface = DXDraw.Surface();
+  DXTimer.SetEnabled(true);
+}
 
-void TMainForm::DXDrawFinalize(TObject*) { DXTimer.SetEnabled(false); }
+void TMainForm::DXDrawFinalize(TObject*) {
+  WidgetSurface = nullptr;
+  DXTimer.SetEnabled(false);
+}
 
 void TMainForm::DXTimerTimer(TObject*, int LagCount) {
   ReleaseRetired();

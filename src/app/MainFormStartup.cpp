@@ -100,6 +100,7 @@ TMainForm::TMainForm(const TFormPaths& Paths)
     // freed last, must not reach the frame timer freed before it.
     DXDraw.OnInitialize = nullptr;
     DXDraw.OnFinalize = nullptr;
+    WidgetSurface = nullptr;
     UnregisterGameFont();
     DeleteDataFolder();
     throw;
@@ -110,6 +111,7 @@ TMainForm::~TMainForm() {
   // The display outlives the frame timer it would switch off.
   DXDraw.OnInitialize = nullptr;
   DXDraw.OnFinalize = nullptr;
+  WidgetSurface = nullptr;
   // What refers to the model goes first: widgets, sprites, then the model
   // itself, the player before the stage it was attached to.
   Dialog.reset();

@@ -3,6 +3,7 @@
 // the panel's numbers.
 #include "MainFormFixture.h"
 #include "core/Enemy.h"
+#include "dlglib/Button.h"
 #include "dlglib/Dialog.h"
 
 using namespace zendrik;
@@ -45,6 +46,21 @@ TEST_F(MainFormTest, LosingTheLastLifeEndsTheGameWithGameOver) {
   EXPECT_EQ(Form->MainMenuButtons.size(), 6u);
   EXPECT_EQ(Form->CurrentSong, Form->MenuSong.get());
   EXPECT_EQ(Form->Scene->LevelNumber, 0);
+}
+
+TEST_F(MainFormTest, AMenuButtonPressedTheMomentTheMenuIsBackDrawsOnTheNewDisplay) {
+  ToPlay();  // a new display for the game
+  EXPECT_EQ(WidgetSurface, Form->DXDraw.Surface());
+  LoseLastLife();
+  // Straight back to the menu, and Start pressed before any frame shows it:
+  // the button draws its release on the back buffer of the menu's display.
+  ASSERT_TRUE(RunUntilState(gsMenu, 5000));
+  EXPECT_EQ(WidgetSurface, Form->DXDraw.Surface());
+  const TDXImageButton& Start = *Form->MainMenuButtons.front();
+  const int X = Start.Left() + Start.Width / 2, Y = Start.Top() + Start.Height / 2;
+  Form->DXDrawMouseDown(nullptr, TMouseButton::mbLeft, 0, X, Y);
+  Form->DXDrawMouseUp(nullptr, TMouseButton::mbLeft, 0, X, Y);
+  EXPECT_EQ(Form->GameState, gsTransition);
 }
 
 TEST_F(MainFormTest, ScoreEqualToTheLowestAsksForTheName) {
