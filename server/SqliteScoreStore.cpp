@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace zendrik::scores {
 
 // A statement prepared once for the life of the connection; every use ends
@@ -70,11 +72,15 @@ TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
     begin_ = std::make_unique<TStatement>(*this, "BEGIN IMMEDIATE");
     commit_ = std::make_unique<TStatement>(*this, "COMMIT");
     rollback_ = std::make_unique<TStatement>(*this, "ROLLBACK");
+    const bool Fresh = IsFresh();
+    // WAL keeps readers and the writer apart; a full sync on every commit
+    // makes an answered "OK" survive a crash of the machine, not only of
+    // the process.
     for (const char* Setting : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
       TStatement S(*this, Setting);
       Execute(S);
     }
-    PrepareSchema();
+    if (Fresh) CreateSchema();
     purgeTokens_ = std::make_unique<TStatement>(*this, "DELETE FROM tokens WHERE expires <= ?1");
     addToken_ = std::make_unique<TStatement>(*this, "INSERT INTO tokens(token, expires) VALUES(?1, ?2)");
     takeToken_ =
@@ -104,48 +110,48 @@ void TSqliteScoreStore::Close() {
 void TSqliteScoreStore::CheckIntact() {
   TStatement Check(*this, "PRAGMA quick_check(1)");
   TResetOnExit Reset(*Check);
-  const int Rc = sqlite3_step(*Check);
-  if (Rc != SQLITE_ROW) Fail("cannot be read");
-  const std::string Verdict = ColumnText(*Check, 0);
-  if (Verdict != "ok")
-    throw TStoreError("score database '" + path_ + "' is damaged: " + Verdict);
+  if (sqlite3_step(*Check) != SQLITE_ROW) Fail("cannot be read");
+  std::string Verdict = ColumnText(*Check, 0);
+  if (Verdict == "ok") return;
+  std::replace(Verdict.begin(), Verdict.end(), '\n', ' ');
+  throw TStoreError("score database '" + path_ + "' is damaged: " + Verdict);
 }
 
-void TSqliteScoreStore::PrepareSchema() {
+bool TSqliteScoreStore::IsFresh() {
+  TStatement Version(*this, "PRAGMA user_version");
+  TResetOnExit ResetVersion(*Version);
+  if (sqlite3_step(*Version) != SQLITE_ROW) Fail("cannot be read");
+  const int Layout = sqlite3_column_int(*Version, 0);
+  if (Layout == LayoutVersion) return false;
+  if (Layout != 0)
+    throw TStoreError("score database '" + path_ + "' has layout version " +
+                      std::to_string(Layout) + ", this program knows only version " +
+                      std::to_string(LayoutVersion));
+  TStatement Objects(*this, "SELECT count(*) FROM sqlite_schema");
+  TResetOnExit ResetObjects(*Objects);
+  if (sqlite3_step(*Objects) != SQLITE_ROW) Fail("cannot be read");
+  // Someone else's database: even switching it to WAL would be a write its
+  // owner did not ask for.
+  if (sqlite3_column_int(*Objects, 0) != 0)
+    throw TStoreError("'" + path_ + "' is a database of another program, not a score database");
+  return true;
+}
+
+void TSqliteScoreStore::CreateSchema() {
   Execute(*begin_);
   try {
-    TStatement Version(*this, "PRAGMA user_version");
-    int Layout = 0;
-    {
-      TResetOnExit Reset(*Version);
-      if (sqlite3_step(*Version) != SQLITE_ROW) Fail("cannot be read");
-      Layout = sqlite3_column_int(*Version, 0);
-    }
-    if (Layout == 0) {
-      TStatement Objects(*this, "SELECT count(*) FROM sqlite_schema");
-      TResetOnExit Reset(*Objects);
-      if (sqlite3_step(*Objects) != SQLITE_ROW) Fail("cannot be read");
-      // Someone else's database: adding our tables to it would be a write
-      // the owner did not ask for.
-      if (sqlite3_column_int(*Objects, 0) != 0)
-        throw TStoreError("'" + path_ + "' is a database of another program, not a score database");
-      for (const char* Sql : {
-               "CREATE TABLE scores(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-               "score INTEGER NOT NULL, country TEXT NOT NULL, submitted INTEGER NOT NULL)",
-               // The score page reads the best rows in this order.
-               "CREATE INDEX scores_by_rank ON scores(score DESC, id)",
-               "CREATE TABLE tokens(token TEXT PRIMARY KEY, expires INTEGER NOT NULL) WITHOUT ROWID",
-               // Purging expired tokens walks this instead of the whole table.
-               "CREATE INDEX tokens_by_expiry ON tokens(expires)",
-               "PRAGMA user_version = 1",
-           }) {
-        TStatement S(*this, Sql);
-        Execute(S);
-      }
-    } else if (Layout != LayoutVersion) {
-      throw TStoreError("score database '" + path_ + "' has layout version " +
-                        std::to_string(Layout) + ", this program knows only version " +
-                        std::to_string(LayoutVersion));
+    for (const char* Sql : {
+             "CREATE TABLE scores(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+             "score INTEGER NOT NULL, country TEXT NOT NULL, submitted INTEGER NOT NULL)",
+             // The score page reads the best rows in this order.
+             "CREATE INDEX scores_by_rank ON scores(score DESC, id)",
+             "CREATE TABLE tokens(token TEXT PRIMARY KEY, expires INTEGER NOT NULL) WITHOUT ROWID",
+             // Purging expired tokens walks this instead of the whole table.
+             "CREATE INDEX tokens_by_expiry ON tokens(expires)",
+             "PRAGMA user_version = 1",  // LayoutVersion
+         }) {
+      TStatement S(*this, Sql);
+      Execute(S);
     }
     Execute(*commit_);
   } catch (const TStoreError&) {

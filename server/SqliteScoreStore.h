@@ -33,7 +33,9 @@ class TSqliteScoreStore final : public TScoreStore {
 
   void Close();
   void CheckIntact();
-  void PrepareSchema();
+  // True for a new, empty file; throws for a file of another layout.
+  bool IsFresh();
+  void CreateSchema();
   void Execute(TStatement& Statement);
   void RollBack();
   [[noreturn]] void Fail(const std::string& What);
