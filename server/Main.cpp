@@ -93,14 +93,17 @@ int Serve(const TServerOptions& Options) {
 int main(int argc, char** argv) {
   const TCommandLine Line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (Line.Action) {
-    case TCommandLine::TAction::Help: std::cout << Usage(); return 0;
+    case TCommandLine::TAction::Help:
+      std::cout << Usage();
+      return 0;
     case TCommandLine::TAction::Version:
       std::cout << "zendrik-scores " << ServiceVersion << std::endl;
       return 0;
     case TCommandLine::TAction::Error:
       std::cerr << "zendrik-scores: " << Line.Error << " (see --help)" << std::endl;
       return ExitBadUsage;
-    case TCommandLine::TAction::Serve: break;
+    case TCommandLine::TAction::Serve:
+      break;
   }
   return Serve(Line.Options);
 }

@@ -47,7 +47,8 @@ TQuery ParseQueryString(std::string_view Text) {
     if (!Name || !Value) return {{}, "broken %-escape in the query"};
     if (Name->empty()) return {{}, "query parameter without a name"};
     // The name is not echoed: the reason must stay one clean line.
-    if (!Query.Params.emplace(*Name, *Value).second) return {{}, "a query parameter is given twice"};
+    if (!Query.Params.emplace(*Name, *Value).second)
+      return {{}, "a query parameter is given twice"};
   }
   return Query;
 }

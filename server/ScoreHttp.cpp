@@ -37,13 +37,13 @@ void ServeScores(httplib::Server& Server, TScoreService& Service) {
   // a one-line reason.
   Server.set_error_handler(httplib::Server::HandlerWithResponse(
       [](const httplib::Request&, httplib::Response& Response) {
-    if (!Response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    Response.set_content(Response.status == 404
-                             ? "no such address"
-                             : "request refused (HTTP " + std::to_string(Response.status) + ")",
-                         "text/plain; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+        if (!Response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        Response.set_content(Response.status == 404
+                                 ? "no such address"
+                                 : "request refused (HTTP " + std::to_string(Response.status) + ")",
+                             "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
 }
 
 }  // namespace zendrik::scores

@@ -7,12 +7,23 @@ std::string EscapeHtml(std::string_view Text) {
   Result.reserve(Text.size());
   for (char C : Text) {
     switch (C) {
-      case '&': Result += "&amp;"; break;
-      case '<': Result += "&lt;"; break;
-      case '>': Result += "&gt;"; break;
-      case '"': Result += "&quot;"; break;
-      case '\'': Result += "&#39;"; break;
-      default: Result += C;
+      case '&':
+        Result += "&amp;";
+        break;
+      case '<':
+        Result += "&lt;";
+        break;
+      case '>':
+        Result += "&gt;";
+        break;
+      case '"':
+        Result += "&quot;";
+        break;
+      case '\'':
+        Result += "&#39;";
+        break;
+      default:
+        Result += C;
     }
   }
   return Result;
@@ -37,8 +48,8 @@ std::string RenderScorePage(const std::vector<TScoreEntry>& Entries) {
   int Rank = 0;
   for (const auto& E : Entries) {
     Page += "<tr><td class=\"n\">" + std::to_string(++Rank) + "</td><td>" + EscapeHtml(E.Name) +
-            "</td><td class=\"n\">" + std::to_string(E.Score) + "</td><td>" + EscapeHtml(E.Country) +
-            "</td></tr>\n";
+            "</td><td class=\"n\">" + std::to_string(E.Score) + "</td><td>" +
+            EscapeHtml(E.Country) + "</td></tr>\n";
   }
   return Page + "</tbody>\n</table>\n</body>\n</html>\n";
 }

@@ -82,9 +82,12 @@ TReply TScoreService::Submit(const TQueryParams& Params) {
   const TScoreEntry Entry{Submission->Name, *ParseScoreValue(Submission->Score),
                           Submission->Country, Now};
   switch (store_.ConsumeTokenAndAdd(Submission->Token, Now, Entry)) {
-    case TConsumeResult::Stored: return {200, std::string(PlainText), "OK"};
-    case TConsumeResult::ExpiredToken: return Refuse("token expired");
-    case TConsumeResult::UnknownToken: break;
+    case TConsumeResult::Stored:
+      return {200, std::string(PlainText), "OK"};
+    case TConsumeResult::ExpiredToken:
+      return Refuse("token expired");
+    case TConsumeResult::UnknownToken:
+      break;
   }
   return Refuse("unknown or already used token");
 }

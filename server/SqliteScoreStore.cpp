@@ -55,9 +55,9 @@ constexpr int LayoutVersion = 1;
 }  // namespace
 
 TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
-  const int Rc = sqlite3_open_v2(Path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int Rc =
+      sqlite3_open_v2(Path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (Rc != SQLITE_OK) {
     const std::string Why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(Rc);
     sqlite3_close(db_);
@@ -82,15 +82,16 @@ TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
     }
     if (Fresh) CreateSchema();
     purgeTokens_ = std::make_unique<TStatement>(*this, "DELETE FROM tokens WHERE expires <= ?1");
-    addToken_ = std::make_unique<TStatement>(*this, "INSERT INTO tokens(token, expires) VALUES(?1, ?2)");
-    takeToken_ =
-        std::make_unique<TStatement>(*this, "DELETE FROM tokens WHERE token = ?1 RETURNING expires");
+    addToken_ =
+        std::make_unique<TStatement>(*this, "INSERT INTO tokens(token, expires) VALUES(?1, ?2)");
+    takeToken_ = std::make_unique<TStatement>(
+        *this, "DELETE FROM tokens WHERE token = ?1 RETURNING expires");
     addScore_ = std::make_unique<TStatement>(
         *this, "INSERT INTO scores(name, score, country, submitted) VALUES(?1, ?2, ?3, ?4)");
     best_ = std::make_unique<TStatement>(
         *this,
         "SELECT name, score, country, submitted FROM scores ORDER BY score DESC, id ASC LIMIT ?1");
-  } catch (const TStoreError&) {
+  } catch (...) {
     Close();
     throw;
   }
@@ -100,8 +101,8 @@ TSqliteScoreStore::~TSqliteScoreStore() { Close(); }
 
 void TSqliteScoreStore::Close() {
   // Statements first: a connection with live statements does not close.
-  for (auto* S : {&begin_, &commit_, &rollback_, &purgeTokens_, &addToken_, &takeToken_,
-                  &addScore_, &best_})
+  for (auto* S :
+       {&begin_, &commit_, &rollback_, &purgeTokens_, &addToken_, &takeToken_, &addScore_, &best_})
     S->reset();
   sqlite3_close(db_);
   db_ = nullptr;
@@ -185,7 +186,8 @@ void TSqliteScoreStore::IssueToken(const std::string& Token, int64_t Now, int64_
   try {
     sqlite3_bind_int64(**purgeTokens_, 1, Now);
     Execute(*purgeTokens_);
-    sqlite3_bind_text(**addToken_, 1, Token.data(), static_cast<int>(Token.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(**addToken_, 1, Token.data(), static_cast<int>(Token.size()),
+                      SQLITE_TRANSIENT);
     sqlite3_bind_int64(**addToken_, 2, ExpiresAt);
     Execute(*addToken_);
     Execute(*commit_);
@@ -198,8 +200,9 @@ void TSqliteScoreStore::IssueToken(const std::string& Token, int64_t Now, int64_
 TConsumeResult TSqliteScoreStore::ConsumeTokenAndAdd(const std::string& Token, int64_t Now,
                                                      const TScoreEntry& Entry) {
   std::lock_guard Lock(mutex_);
-  // IMMEDIATE takes the write lock at once, so another connection to the
-  // same file cannot take the same token between our read and our delete.
+  // Deleting the token is the claim: of connections racing for it, only one
+  // gets a row back. IMMEDIATE takes the write lock up front, so waiting
+  // for another writer is the busy timeout's job, never a failed upgrade.
   Execute(*begin_);
   try {
     bool Found = false;
@@ -225,7 +228,8 @@ TConsumeResult TSqliteScoreStore::ConsumeTokenAndAdd(const std::string& Token, i
       return TConsumeResult::ExpiredToken;
     }
     sqlite3_stmt* Add = **addScore_;
-    sqlite3_bind_text(Add, 1, Entry.Name.data(), static_cast<int>(Entry.Name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(Add, 1, Entry.Name.data(), static_cast<int>(Entry.Name.size()),
+                      SQLITE_TRANSIENT);
     sqlite3_bind_int(Add, 2, Entry.Score);
     sqlite3_bind_text(Add, 3, Entry.Country.data(), static_cast<int>(Entry.Country.size()),
                       SQLITE_TRANSIENT);
@@ -247,8 +251,8 @@ std::vector<TScoreEntry> TSqliteScoreStore::Best(size_t Count) {
   std::vector<TScoreEntry> Result;
   int Rc;
   while ((Rc = sqlite3_step(S)) == SQLITE_ROW)
-    Result.push_back({ColumnText(S, 0), sqlite3_column_int(S, 1), ColumnText(S, 2),
-                      sqlite3_column_int64(S, 3)});
+    Result.push_back(
+        {ColumnText(S, 0), sqlite3_column_int(S, 1), ColumnText(S, 2), sqlite3_column_int64(S, 3)});
   if (Rc != SQLITE_DONE) Fail("cannot list the best scores");
   return Result;
 }

@@ -34,7 +34,8 @@ std::string NewToken() {
 }
 
 bool IsTokenShaped(std::string_view Text) {
-  return Text.size() == TokenBytes * 2 && Text.find_first_not_of(HexDigits) == std::string_view::npos;
+  return Text.size() == TokenBytes * 2 &&
+         Text.find_first_not_of(HexDigits) == std::string_view::npos;
 }
 
 }  // namespace zendrik::scores

@@ -149,8 +149,8 @@ TEST_F(ScoreServiceTest, FieldsAtTheirLimitsAreAccepted) {
       {"a b", "007", "C\xC3\xB4te d'Ivoire"},
   };
   for (const auto& C : Cases) {
-    const TReply Reply =
-        Service.HandleQuery(SubmitQuery(RawPayload("0", C.Name, C.Score, "X", IssueToken(), C.Country)));
+    const TReply Reply = Service.HandleQuery(
+        SubmitQuery(RawPayload("0", C.Name, C.Score, "X", IssueToken(), C.Country)));
     EXPECT_EQ(Reply.Status, 200) << C.Name << ": " << Reply.Body;
   }
   const auto Best = Store.Best(10);
@@ -176,7 +176,8 @@ TEST_F(ScoreServiceTest, ATokenIsGoodForTenMinutesAfterItsIssue) {
   IssueToken();  // drops expired tokens, not these
   EXPECT_EQ(Service.HandleQuery(SubmitQuery(BuildScorePayload("InTime", 1, Early, ""))).Body, "OK");
   Now += 1;
-  const TReply Expired = Service.HandleQuery(SubmitQuery(BuildScorePayload("TooLate", 2, Late, "")));
+  const TReply Expired =
+      Service.HandleQuery(SubmitQuery(BuildScorePayload("TooLate", 2, Late, "")));
   EXPECT_EQ(Expired.Status, 400);
   EXPECT_EQ(Expired.Body, "token expired");
   EXPECT_EQ(Shown(), (std::vector<TRow>{{1, "InTime", 1, ""}}));

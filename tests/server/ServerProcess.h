@@ -36,11 +36,11 @@ class TServerProcess {
     const int Rc = posix_spawn(&pid_, Argv[0], &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
     close(Pipe[1]);
-    out_ = fdopen(Pipe[0], "r");
     if (Rc != 0) {
-      pid_ = -1;
+      close(Pipe[0]);
       throw std::runtime_error("cannot start " + Line[0]);
     }
+    out_ = fdopen(Pipe[0], "r");
   }
   ~TServerProcess() {
     if (pid_ > 0) Stop(SIGKILL);

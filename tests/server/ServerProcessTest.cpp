@@ -34,9 +34,9 @@ class ServerProcessTest : public ::testing::Test {
   static bool Submit(httplib::Client& Client, const std::string& Name, int32_t Score) {
     const auto Version = Client.Get(std::string(ScriptPath) + "?version&prg=Zendrik");
     if (!Version || Version->status != 200) return false;
-    const auto Stored = Client.Get(std::string(ScriptPath) + "?" +
-                                   test::SubmitQuery(BuildScorePayload(
-                                       Name, Score, TokenOfReply(Version->body), "UK")));
+    const auto Stored = Client.Get(
+        std::string(ScriptPath) + "?" +
+        test::SubmitQuery(BuildScorePayload(Name, Score, TokenOfReply(Version->body), "UK")));
     return Stored && Stored->status == 200 && Stored->body == "OK";
   }
 
@@ -80,8 +80,8 @@ TEST_F(ServerProcessTest, EveryScoreAnsweredOkOutlivesSigkill) {
   TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile());
   const int Port = Server.WaitForPort();
   ASSERT_GT(Port, 0) << Errors();
-  const auto Page = httplib::Client("127.0.0.1", Port)
-                        .Get(std::string(ScriptPath) + "?prg=Zendrik&show&type=0");
+  const auto Page =
+      httplib::Client("127.0.0.1", Port).Get(std::string(ScriptPath) + "?prg=Zendrik&show&type=0");
   ASSERT_TRUE(Page);
   std::set<std::string> Kept;
   for (const auto& Row : RowsOfPage(Page->body)) Kept.insert(Row.Name);
