@@ -1,10 +1,10 @@
-# The two commands of the README, the sanitizer run CI adds, and the long
-# checks run by hand (soak, score service).
+# The two commands of the README, the sanitizer run CI adds, the score
+# service, and the long soak run by hand.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 CTEST_ARGS ?= --output-on-failure -j2
 
-.PHONY: bootstrap build run test test-sanitize soak clean
+.PHONY: bootstrap build run scores-server test test-sanitize soak clean
 
 bootstrap:
 	scripts/bootstrap
@@ -16,6 +16,13 @@ build: bootstrap
 # Plays the game: the program runs in the build folder, beside Data/.
 run: build
 	cd $(BUILD_DIR) && ./zendrik $(ARGS)
+
+# Builds and starts the online score service (server/README.md): port 8642,
+# the scores in scores.sqlite here. Ctrl-C stops it.
+scores-server: bootstrap
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) --target zendrik-scores
+	$(BUILD_DIR)/server/zendrik-scores --port 8642 --db scores.sqlite
 
 test: build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_ARGS)

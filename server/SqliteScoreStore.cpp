@@ -1,0 +1,260 @@
+#include "SqliteScoreStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace zendrik::scores {
+
+// A statement prepared once for the life of the connection; every use ends
+// with a reset so no read stays open between requests.
+class TSqliteScoreStore::TStatement {
+ public:
+  // Our SQL is fixed, so preparing fails only when the file's schema cannot
+  // be read.
+  TStatement(TSqliteScoreStore& Store, const char* Sql) {
+    if (sqlite3_prepare_v3(Store.db_, Sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_finalize(stmt_);
+      Store.Fail("cannot be read");
+    }
+  }
+  ~TStatement() { sqlite3_finalize(stmt_); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  sqlite3_stmt* operator*() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+namespace {
+
+class TResetOnExit {
+ public:
+  explicit TResetOnExit(sqlite3_stmt* S) : s_(S) {}
+  ~TResetOnExit() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  TResetOnExit(const TResetOnExit&) = delete;
+  TResetOnExit& operator=(const TResetOnExit&) = delete;
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+std::string ColumnText(sqlite3_stmt* S, int Column) {
+  const auto* Text = reinterpret_cast<const char*>(sqlite3_column_text(S, Column));
+  return Text ? std::string(Text, static_cast<size_t>(sqlite3_column_bytes(S, Column))) : "";
+}
+
+// The layout this build writes and reads, kept in the file's user_version.
+constexpr int LayoutVersion = 1;
+
+}  // namespace
+
+TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
+  const int Rc =
+      sqlite3_open_v2(Path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (Rc != SQLITE_OK) {
+    const std::string Why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(Rc);
+    sqlite3_close(db_);
+    throw TStoreError("score database '" + Path + "' cannot be opened: " + Why);
+  }
+  try {
+    sqlite3_extended_result_codes(db_, 1);
+    // Writers wait for each other instead of failing, also across processes.
+    sqlite3_busy_timeout(db_, 5000);
+    // Read before anything is written: a damaged file must stay as it is.
+    CheckIntact();
+    begin_ = std::make_unique<TStatement>(*this, "BEGIN IMMEDIATE");
+    commit_ = std::make_unique<TStatement>(*this, "COMMIT");
+    rollback_ = std::make_unique<TStatement>(*this, "ROLLBACK");
+    const bool Fresh = IsFresh();
+    // WAL keeps readers and the writer apart; a full sync on every commit
+    // makes an answered "OK" survive a crash of the machine, not only of
+    // the process.
+    for (const char* Setting : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+      TStatement S(*this, Setting);
+      Execute(S);
+    }
+    if (Fresh) CreateSchema();
+    purgeTokens_ = std::make_unique<TStatement>(*this, "DELETE FROM tokens WHERE expires <= ?1");
+    addToken_ =
+        std::make_unique<TStatement>(*this, "INSERT INTO tokens(token, expires) VALUES(?1, ?2)");
+    takeToken_ = std::make_unique<TStatement>(
+        *this, "DELETE FROM tokens WHERE token = ?1 RETURNING expires");
+    addScore_ = std::make_unique<TStatement>(
+        *this, "INSERT INTO scores(name, score, country, submitted) VALUES(?1, ?2, ?3, ?4)");
+    best_ = std::make_unique<TStatement>(
+        *this,
+        "SELECT name, score, country, submitted FROM scores ORDER BY score DESC, id ASC LIMIT ?1");
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+TSqliteScoreStore::~TSqliteScoreStore() { Close(); }
+
+void TSqliteScoreStore::Close() {
+  // Statements first: a connection with live statements does not close.
+  for (auto* S :
+       {&begin_, &commit_, &rollback_, &purgeTokens_, &addToken_, &takeToken_, &addScore_, &best_})
+    S->reset();
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void TSqliteScoreStore::CheckIntact() {
+  TStatement Check(*this, "PRAGMA quick_check(1)");
+  TResetOnExit Reset(*Check);
+  if (sqlite3_step(*Check) != SQLITE_ROW) Fail("cannot be read");
+  std::string Verdict = ColumnText(*Check, 0);
+  if (Verdict == "ok") return;
+  std::replace(Verdict.begin(), Verdict.end(), '\n', ' ');
+  throw TStoreError("score database '" + path_ + "' is damaged: " + Verdict);
+}
+
+bool TSqliteScoreStore::IsFresh() {
+  TStatement Version(*this, "PRAGMA user_version");
+  TResetOnExit ResetVersion(*Version);
+  if (sqlite3_step(*Version) != SQLITE_ROW) Fail("cannot be read");
+  const int Layout = sqlite3_column_int(*Version, 0);
+  if (Layout == LayoutVersion) return false;
+  if (Layout != 0)
+    throw TStoreError("score database '" + path_ + "' has layout version " +
+                      std::to_string(Layout) + ", this program knows only version " +
+                      std::to_string(LayoutVersion));
+  TStatement Objects(*this, "SELECT count(*) FROM sqlite_schema");
+  TResetOnExit ResetObjects(*Objects);
+  if (sqlite3_step(*Objects) != SQLITE_ROW) Fail("cannot be read");
+  // Someone else's database: even switching it to WAL would be a write its
+  // owner did not ask for.
+  if (sqlite3_column_int(*Objects, 0) != 0)
+    throw TStoreError("'" + path_ + "' is a database of another program, not a score database");
+  return true;
+}
+
+void TSqliteScoreStore::CreateSchema() {
+  Execute(*begin_);
+  try {
+    for (const char* Sql : {
+             "CREATE TABLE scores(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+             "score INTEGER NOT NULL, country TEXT NOT NULL, submitted INTEGER NOT NULL)",
+             // The score page reads the best rows in this order.
+             "CREATE INDEX scores_by_rank ON scores(score DESC, id)",
+             "CREATE TABLE tokens(token TEXT PRIMARY KEY, expires INTEGER NOT NULL) WITHOUT ROWID",
+             // Purging expired tokens walks this instead of the whole table.
+             "CREATE INDEX tokens_by_expiry ON tokens(expires)",
+             "PRAGMA user_version = 1",  // LayoutVersion
+         }) {
+      TStatement S(*this, Sql);
+      Execute(S);
+    }
+    Execute(*commit_);
+  } catch (const TStoreError&) {
+    RollBack();
+    throw;
+  }
+}
+
+void TSqliteScoreStore::Execute(TStatement& Statement) {
+  TResetOnExit Reset(*Statement);
+  int Rc;
+  while ((Rc = sqlite3_step(*Statement)) == SQLITE_ROW) {
+  }
+  if (Rc != SQLITE_DONE) Fail(std::string("cannot run \"") + sqlite3_sql(*Statement) + "\"");
+}
+
+void TSqliteScoreStore::RollBack() {
+  // A failed COMMIT may have ended the transaction already.
+  if (sqlite3_get_autocommit(db_)) return;
+  TResetOnExit Reset(**rollback_);
+  sqlite3_step(**rollback_);
+}
+
+void TSqliteScoreStore::Fail(const std::string& What) {
+  throw TStoreError("score database '" + path_ + "' " + What + ": " + sqlite3_errmsg(db_));
+}
+
+void TSqliteScoreStore::IssueToken(const std::string& Token, int64_t Now, int64_t ExpiresAt) {
+  std::lock_guard Lock(mutex_);
+  Execute(*begin_);
+  try {
+    sqlite3_bind_int64(**purgeTokens_, 1, Now);
+    Execute(*purgeTokens_);
+    sqlite3_bind_text(**addToken_, 1, Token.data(), static_cast<int>(Token.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int64(**addToken_, 2, ExpiresAt);
+    Execute(*addToken_);
+    Execute(*commit_);
+  } catch (const TStoreError&) {
+    RollBack();
+    throw;
+  }
+}
+
+TConsumeResult TSqliteScoreStore::ConsumeTokenAndAdd(const std::string& Token, int64_t Now,
+                                                     const TScoreEntry& Entry) {
+  std::lock_guard Lock(mutex_);
+  // Deleting the token is the claim: of connections racing for it, only one
+  // gets a row back. IMMEDIATE takes the write lock up front, so waiting
+  // for another writer is the busy timeout's job, never a failed upgrade.
+  Execute(*begin_);
+  try {
+    bool Found = false;
+    int64_t ExpiresAt = 0;
+    {
+      sqlite3_stmt* Take = **takeToken_;
+      TResetOnExit Reset(Take);
+      sqlite3_bind_text(Take, 1, Token.data(), static_cast<int>(Token.size()), SQLITE_TRANSIENT);
+      int Rc;
+      while ((Rc = sqlite3_step(Take)) == SQLITE_ROW) {
+        Found = true;
+        ExpiresAt = sqlite3_column_int64(Take, 0);
+      }
+      if (Rc != SQLITE_DONE) Fail("cannot take a token");
+    }
+    if (!Found) {
+      RollBack();
+      return TConsumeResult::UnknownToken;
+    }
+    if (ExpiresAt <= Now) {
+      // The expired token goes all the same: it can never be good again.
+      Execute(*commit_);
+      return TConsumeResult::ExpiredToken;
+    }
+    sqlite3_stmt* Add = **addScore_;
+    sqlite3_bind_text(Add, 1, Entry.Name.data(), static_cast<int>(Entry.Name.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int(Add, 2, Entry.Score);
+    sqlite3_bind_text(Add, 3, Entry.Country.data(), static_cast<int>(Entry.Country.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int64(Add, 4, Entry.Time);
+    Execute(*addScore_);
+    Execute(*commit_);
+    return TConsumeResult::Stored;
+  } catch (const TStoreError&) {
+    RollBack();
+    throw;
+  }
+}
+
+std::vector<TScoreEntry> TSqliteScoreStore::Best(size_t Count) {
+  std::lock_guard Lock(mutex_);
+  sqlite3_stmt* S = **best_;
+  TResetOnExit Reset(S);
+  sqlite3_bind_int64(S, 1, static_cast<sqlite3_int64>(Count));
+  std::vector<TScoreEntry> Result;
+  int Rc;
+  while ((Rc = sqlite3_step(S)) == SQLITE_ROW)
+    Result.push_back(
+        {ColumnText(S, 0), sqlite3_column_int(S, 1), ColumnText(S, 2), sqlite3_column_int64(S, 3)});
+  if (Rc != SQLITE_DONE) Fail("cannot list the best scores");
+  return Result;
+}
+
+}  // namespace zendrik::scores

@@ -1,0 +1,48 @@
+// What the score service's tests share: building submission queries the
+// way the game does (and the ways a forger might), and reading the score
+// page back.
+#pragma once
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/ScorePayload.h"
+
+namespace zendrik::scores::test {
+
+// The query of a submission whose payload is P, padded as the format asks.
+inline std::string SubmitQuery(std::string P) {
+  P.append((5 - P.size() % 5) % 5, '0');
+  return "hs&prg=Zendrik&inf=" + EncodePayload(P);
+}
+
+// A submission payload with every field as given, including ones the game
+// never sends.
+inline std::string RawPayload(const std::string& Type, const std::string& Name,
+                              const std::string& Score, const std::string& Key,
+                              const std::string& Token, const std::string& Country) {
+  return "type=" + Type + "|name=" + Name + "|score=" + Score + "|key=" + Key + "|p=" + Token +
+         "|add=" + Country + "|z=";
+}
+
+struct TRow {
+  int Rank;
+  std::string Name;  // as written in the page, entities and all
+  long long Score;
+  std::string Country;
+  bool operator==(const TRow&) const = default;
+};
+
+// The rows of the score table in a page, in order.
+inline std::vector<TRow> RowsOfPage(const std::string& Page) {
+  static const std::regex Row(
+      "<tr><td[^>]*>([0-9]+)</td><td>([^<]*)</td><td[^>]*>([0-9]+)</td><td>([^<]*)</td></tr>");
+  std::vector<TRow> Rows;
+  for (auto It = std::sregex_iterator(Page.begin(), Page.end(), Row); It != std::sregex_iterator();
+       ++It)
+    Rows.push_back({std::stoi((*It)[1]), (*It)[2], std::stoll((*It)[3]), (*It)[4]});
+  return Rows;
+}
+
+}  // namespace zendrik::scores::test

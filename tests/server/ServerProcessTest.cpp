@@ -1,0 +1,136 @@
+// The program itself: start, stop, SIGKILL, a damaged file, bad options.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "ScoreService.h"
+#include "ScoreTestSupport.h"
+#include "ServerProcess.h"
+#include "TestHelpers.h"
+
+namespace zendrik::scores {
+namespace {
+
+using test::RowsOfPage;
+using test::TServerProcess;
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), {}};
+}
+
+class ServerProcessTest : public ::testing::Test {
+ protected:
+  std::string Db() const { return Dir.Path("scores.sqlite"); }
+  std::string ErrorFile() const { return Dir.Path("stderr.txt"); }
+  std::string Errors() const { return ReadFile(ErrorFile()); }
+
+  // Asks for a token and sends a score with it; true when answered "OK".
+  static bool Submit(httplib::Client& Client, const std::string& Name, int32_t Score) {
+    const auto Version = Client.Get(std::string(ScriptPath) + "?version&prg=Zendrik");
+    if (!Version || Version->status != 200) return false;
+    const auto Stored = Client.Get(
+        std::string(ScriptPath) + "?" +
+        test::SubmitQuery(BuildScorePayload(Name, Score, TokenOfReply(Version->body), "UK")));
+    return Stored && Stored->status == 200 && Stored->body == "OK";
+  }
+
+  zendrik::test::TTempDir Dir;
+};
+
+TEST_F(ServerProcessTest, ServesOnAFreePortAndStopsCleanlyOnSigterm) {
+  TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile());
+  const int Port = Server.WaitForPort();
+  ASSERT_GT(Port, 0) << Errors();
+  {
+    httplib::Client Client("127.0.0.1", Port);
+    ASSERT_TRUE(Submit(Client, "Ada", 77));
+    const auto Page = Client.Get(std::string(ScriptPath) + "?prg=Zendrik&show&type=0");
+    ASSERT_TRUE(Page);
+    EXPECT_EQ(Page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(RowsOfPage(Page->body), (std::vector<test::TRow>{{1, "Ada", 77, "UK"}}));
+  }
+  const int Status = Server.Stop(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status << " " << Errors();
+  // The last connection to close folds the log back into the database.
+  EXPECT_FALSE(std::filesystem::exists(Db() + "-wal"));
+}
+
+TEST_F(ServerProcessTest, EveryScoreAnsweredOkOutlivesSigkill) {
+  constexpr int Scores = 20;
+  std::set<std::string> Sent;
+  {
+    TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile());
+    const int Port = Server.WaitForPort();
+    ASSERT_GT(Port, 0) << Errors();
+    httplib::Client Client("127.0.0.1", Port);
+    for (int I = 0; I < Scores; ++I) {
+      const std::string Name = "killed" + std::to_string(I);
+      ASSERT_TRUE(Submit(Client, Name, 1000 + I));
+      Sent.insert(Name);
+    }
+    const int Status = Server.Stop(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(Status));
+  }
+  TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile());
+  const int Port = Server.WaitForPort();
+  ASSERT_GT(Port, 0) << Errors();
+  const auto Page =
+      httplib::Client("127.0.0.1", Port).Get(std::string(ScriptPath) + "?prg=Zendrik&show&type=0");
+  ASSERT_TRUE(Page);
+  std::set<std::string> Kept;
+  for (const auto& Row : RowsOfPage(Page->body)) Kept.insert(Row.Name);
+  EXPECT_EQ(Kept, Sent);
+}
+
+TEST_F(ServerProcessTest, ADamagedDatabaseEndsTheStartWithOneLineAndIsLeftAsItWas) {
+  std::string Junk;
+  for (int I = 0; I < 200; ++I) Junk += "these are notes, not scores\n";
+  std::ofstream(Db(), std::ios::binary) << Junk;
+  TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile());
+  EXPECT_EQ(Server.ReadAll(), "");
+  const int Status = Server.Wait();
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
+  const std::string Error = Errors();
+  EXPECT_NE(Error.find(Db()), std::string::npos) << Error;
+  EXPECT_NE(Error.find("not a database"), std::string::npos) << Error;
+  EXPECT_EQ(std::count(Error.begin(), Error.end(), '\n'), 1) << Error;
+  EXPECT_EQ(ReadFile(Db()), Junk);
+}
+
+TEST_F(ServerProcessTest, ABadOptionEndsTheProgramWithStatusTwoNamingIt) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Named;
+  } Cases[] = {
+      {{"--port", "70000"}, "--port"},
+      {{"--db", Db(), "--colour", "blue"}, "--colour"},
+  };
+  for (const auto& C : Cases) {
+    TServerProcess Server(C.Args, ErrorFile());
+    EXPECT_EQ(Server.ReadAll(), "");
+    const int Status = Server.Wait();
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 2) << C.Named << " " << Status;
+    const std::string Error = Errors();
+    EXPECT_NE(Error.find(C.Named), std::string::npos) << Error;
+    EXPECT_EQ(std::count(Error.begin(), Error.end(), '\n'), 1) << Error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Db()));
+}
+
+TEST_F(ServerProcessTest, HelpListsEveryOption) {
+  TServerProcess Server({"--help"}, ErrorFile());
+  const std::string Help = Server.ReadAll();
+  const int Status = Server.Wait();
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  for (const char* Option : {"--port", "--bind", "--db", "--help", "--version"})
+    EXPECT_NE(Help.find(Option), std::string::npos) << Option;
+}
+
+}  // namespace
+}  // namespace zendrik::scores

@@ -1,0 +1,126 @@
+#include "SqliteScoreStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "TestHelpers.h"
+
+namespace zendrik::scores {
+namespace {
+
+using zendrik::test::TTempDir;
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), {}};
+}
+
+void WriteFile(const std::string& Path, const std::string& Bytes) {
+  std::ofstream(Path, std::ios::binary) << Bytes;
+}
+
+TEST(SqliteScoreStoreTest, ScoresAndTokensOutliveTheStore) {
+  TTempDir Dir;
+  const std::string Path = Dir.Path("scores.sqlite");
+  {
+    TSqliteScoreStore Store(Path);
+    Store.IssueToken("first", 100, 700);
+    Store.IssueToken("second", 100, 700);
+    ASSERT_EQ(Store.ConsumeTokenAndAdd("first", 110, {"Ada", 5, "UK", 110}),
+              TConsumeResult::Stored);
+  }
+  TSqliteScoreStore Store(Path);
+  const auto Best = Store.Best(10);
+  ASSERT_EQ(Best.size(), 1u);
+  EXPECT_EQ(Best[0].Name, "Ada");
+  EXPECT_EQ(Best[0].Score, 5);
+  EXPECT_EQ(Best[0].Country, "UK");
+  EXPECT_EQ(Best[0].Time, 110);
+  EXPECT_EQ(Store.ConsumeTokenAndAdd("first", 120, {"Bob", 6, "", 120}),
+            TConsumeResult::UnknownToken);
+  EXPECT_EQ(Store.ConsumeTokenAndAdd("second", 120, {"Cy", 7, "", 120}), TConsumeResult::Stored);
+  EXPECT_EQ(Store.Best(10).size(), 2u);
+}
+
+// Several connections to one file stand for several service processes.
+TEST(SqliteScoreStoreTest, OfConnectionsRacingForATokenExactlyOneStores) {
+  TTempDir Dir;
+  TSqliteScoreStore A(Dir.Path("scores.sqlite")), B(Dir.Path("scores.sqlite"));
+  constexpr int Tokens = 20, Threads = 8;
+  for (int T = 0; T < Tokens; ++T) A.IssueToken("token" + std::to_string(T), 0, 1000);
+  std::atomic<int> Stored = 0;
+  std::vector<std::thread> Racers;
+  for (int R = 0; R < Threads; ++R)
+    Racers.emplace_back([&, R] {
+      TSqliteScoreStore& Store = R % 2 ? A : B;
+      for (int T = 0; T < Tokens; ++T)
+        if (Store.ConsumeTokenAndAdd("token" + std::to_string(T), 1,
+                                     {"racer" + std::to_string(R), T, "", 1}) ==
+            TConsumeResult::Stored)
+          ++Stored;
+    });
+  for (auto& R : Racers) R.join();
+  EXPECT_EQ(Stored, Tokens);
+  EXPECT_EQ(B.Best(1000).size(), static_cast<size_t>(Tokens));
+}
+
+TEST(SqliteScoreStoreTest, AFileThatIsNoScoreDatabaseIsRefusedAndLeftAsItWas) {
+  TTempDir Dir;
+  std::string Damaged;
+  {
+    const std::string Path = Dir.Path("damaged.sqlite");
+    {
+      TSqliteScoreStore Store(Path);
+      for (int I = 0; I < 100; ++I) {
+        Store.IssueToken("t" + std::to_string(I), 0, 10);
+        Store.ConsumeTokenAndAdd("t" + std::to_string(I), 1, {std::string(64, 'n'), I, "UK", 1});
+      }
+    }
+    Damaged = ReadFile(Path);
+    // Page 2 holds the score table's root.
+    ASSERT_GT(Damaged.size(), 3 * 4096u);
+    std::fill(Damaged.begin() + 4096, Damaged.begin() + 2 * 4096, '\x5A');
+  }
+  std::string Foreign;
+  {
+    const std::string Path = Dir.Path("foreign.sqlite");
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(Db);
+    Foreign = ReadFile(Path);
+  }
+  const struct {
+    std::string Content;
+    std::string Reason;  // a part of the error
+  } Cases[] = {
+      {"these are my notes, not scores\n", "not a database"},
+      {std::string("SQLite format 3\0", 16) + std::string(4080, '\x5A'), "not a database"},
+      {Damaged, "damaged"},
+      {Foreign, "another program"},
+  };
+  int N = 0;
+  for (const auto& C : Cases) {
+    const std::string Path = Dir.Path("case" + std::to_string(++N));
+    WriteFile(Path, C.Content);
+    std::string Error;
+    try {
+      TSqliteScoreStore Store(Path);
+    } catch (const TStoreError& E) {
+      Error = E.what();
+    }
+    EXPECT_NE(Error.find(C.Reason), std::string::npos) << N << ": " << Error;
+    EXPECT_NE(Error.find(Path), std::string::npos) << Error;
+    EXPECT_EQ(Error.find('\n'), std::string::npos) << Error;
+    EXPECT_TRUE(ReadFile(Path) == C.Content) << N;
+  }
+}
+
+}  // namespace
+}  // namespace zendrik::scores
