@@ -8,6 +8,8 @@
 #   signal     SIGTERM in the menu: the normal shut-down saves and cleans up
 #   startup    wrong start-ups: one line naming the fault, a non-zero status,
 #              nothing of the caller's touched
+#   online     a game whose score enters the table is sent to the score
+#              service and shows on its page
 #   screens    options (a name typed, kept by Escape), high scores, help paged
 # Usage: EndToEnd.sh ZENDRIK BUILD_DIR CASE
 # Screenshots go to BUILD_DIR/screenshots.
@@ -106,6 +108,46 @@ trainer)
   [ $status -eq 0 ] || fail "exit status $status"
   grep -q 'caption "Congradulation!"' "$WORK/trace" || fail "no Congradulation!"
   [ "$(grep -c 'caption "Stage 1 "' "$WORK/trace")" -eq 4 ] || fail "not every level was played"
+  check_temp_empty
+  ;;
+online)
+  "$BUILD/server/zendrik-scores" --port 0 --db "$WORK/scores.sqlite" > "$WORK/service.out" \
+    2> "$WORK/service.err" &
+  service=$!
+  trap 'kill $service 2> /dev/null; rm -rf "$WORK"' EXIT
+  i=0
+  while ! grep -q '^listening on' "$WORK/service.out" && [ $i -lt 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$WORK/service.out")
+  [ -n "$port" ] || fail "the service did not start: $(cat "$WORK/service.err")"
+  head -c 240 /dev/zero > "$WORK/home/Scores.dat"
+  printf 'show_fps=0\r\nfull_screen=0\r\nsound=-1\r\nmusic=-1\r\nplayer_name=Online Tester\r\ncountry=Wales\r\n' \
+    > "$WORK/home/settings.cfg"
+  cat > "$WORK/script" <<'SCRIPT'
+600 mouse move 570 218
+601 mouse down 570 218
+602 mouse up 570 218
+# Shot down well before frame 6000: the name as it stands, then yes, send it.
+6000 key down Return
+6001 key up Return
+6010 key down Return
+6011 key up Return
+SCRIPT
+  "$ZENDRIK" --virtual-time --seed 1 --frames 6300 --trace --home "$WORK/home" \
+    --data "$BUILD" --script "$WORK/script" --score-server "http://127.0.0.1:$port" \
+    > "$WORK/trace" 2>&1
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  python3 -c 'import sys, urllib.request
+print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
+    "http://127.0.0.1:$port/cgi/version.pl?prg=Zendrik&show&type=0" > "$WORK/page.html" ||
+    fail "no score page"
+  grep -q 'Online Tester' "$WORK/page.html" || fail "the score is not on the page: $(cat "$WORK/page.html")"
+  grep -q 'Wales' "$WORK/page.html" || fail "the country is not on the page"
+  kill $service
   check_temp_empty
   ;;
 screens)
