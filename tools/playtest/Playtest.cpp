@@ -51,7 +51,7 @@ int Reserve(const TCustomUnit& P) {
 
 class TPlaytest::TWorld {
  public:
-  explicit TWorld(const std::string& Dir) : dir_(Dir + "/") {
+  explicit TWorld(const std::string& Dir) : dir_(Dir + "/"), savedClock_(&MainClock()) {
     SetMainClock(clock_);
     InitModel();
     draw_.Initialize();
@@ -79,7 +79,7 @@ class TPlaytest::TWorld {
     GraphicSchemeClass = savedScheme_;
     DamageImageList = ExplosionImageList = ShootsImageList = UnitsImageList = BonusImageList =
         nullptr;
-    SetMainClock(realClock_);
+    SetMainClock(*savedClock_);
   }
 
   // Back to the start of the level file with a new player.
@@ -308,7 +308,7 @@ class TPlaytest::TWorld {
 
   std::string dir_;
   TManualClock clock_{1000};
-  TRealClock realClock_;
+  const TClock* savedClock_;  // the main clock before, given back at the end
   TDXDraw draw_;
   std::unique_ptr<TDXImageList> lists_[5];
   TGraphicSchemeClass savedScheme_;

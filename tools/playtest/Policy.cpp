@@ -29,8 +29,8 @@ class TTurretPolicy : public TPolicy {
 // Looks a second or so ahead: for each of the nine ways to hold the arrows
 // it follows every shot and enemy along its last step and the ship along
 // its steering, and takes the way that meets them latest or not at all.
-// Among equally safe ways it lines the gun up under a target (a boss first)
-// or under a useful falling bonus, and keeps low on the field.
+// Among equally safe ways it lines the gun up under a target (a boss's core
+// first) or under a useful falling bonus, and keeps low on the field.
 class TDodgerPolicy : public TPolicy {
  public:
   void Think(const TFieldView& View) override {
@@ -38,18 +38,26 @@ class TDodgerPolicy : public TPolicy {
     if (fire_.Next()) states_.Include(TInputState::Button1);
     if (!View.CanSteer) return;
     const double AimX = Aim(View);
-    double BestDanger = std::numeric_limits<double>::max();
-    double BestCost = BestDanger;
+    double Danger[3][3];
+    double Least = std::numeric_limits<double>::max();
+    for (int DX = -1; DX <= 1; ++DX) {
+      for (int DY = -1; DY <= 1; ++DY) {
+        Danger[DX + 1][DY + 1] = DangerOf(View, DX, DY);
+        Least = std::min(Least, Danger[DX + 1][DY + 1]);
+      }
+    }
+    double BestCost = std::numeric_limits<double>::max();
     int BestX = 0, BestY = 0;
     for (int DX = -1; DX <= 1; ++DX) {
       for (int DY = -1; DY <= 1; ++DY) {
-        const double Danger = DangerOf(View, DX, DY);
+        // Threats that meet it only late leave room to aim.
+        if (Danger[DX + 1][DY + 1] > Least + Tolerance) continue;
         const double X = Clamp(View.PlayerX + DX * View.StepX * Lookahead, View.MinX, View.MaxX);
         const double Y = Clamp(View.PlayerY + DY * View.StepY * Lookahead, View.MinY, View.MaxY);
-        const double Cost =
-            std::abs(X + View.PlayerW / 2 - AimX) + 0.5 * std::abs(Y - HomeY(View));
-        if (Danger < BestDanger - 1e-9 || (Danger < BestDanger + 1e-9 && Cost < BestCost)) {
-          BestDanger = Danger;
+        const double Cost = Danger[DX + 1][DY + 1] / Tolerance +
+                            std::abs(X + View.PlayerW / 2 - AimX) +
+                            0.5 * std::abs(Y - HomeY(View));
+        if (Cost < BestCost) {
           BestCost = Cost;
           BestX = DX;
           BestY = DY;
@@ -66,6 +74,9 @@ class TDodgerPolicy : public TPolicy {
   static constexpr int Horizon = 60;    // frames looked ahead
   static constexpr int Lookahead = 10;  // frames of steering the aim is judged after
   static constexpr double Margin = 3;
+  // Ways whose danger is within this of the safest count as safe: one shot
+  // meeting the ship three quarters of the horizon ahead.
+  static constexpr double Tolerance = (Horizon / 4.0 + 1) * (Horizon / 4.0 + 1);
 
   static double Clamp(double V, double Lo, double Hi) { return std::min(std::max(V, Lo), Hi); }
   static double HomeY(const TFieldView& View) { return View.MaxY - 40; }
@@ -116,7 +127,8 @@ class TDodgerPolicy : public TPolicy {
         Score -= 400;
       } else {
         if (O.Y + O.H > View.PlayerY - 40) continue;  // too close to aim at
-        if (O.Kind == TFieldObject::Boss) Score -= 200;
+        // A boss first, and its biggest piece (the core) before its parts.
+        if (O.Kind == TFieldObject::Boss) Score -= 200 + O.W * O.H / 50;
       }
       if (Score < Best) {
         Best = Score;
