@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
               "path boss_sway { 180 V ; 120 < ; 240 > ; 120 < ; 2000 ^ ; }",
               "path boss_sway { 180 V ; 120 < ; 240 > ; 120 < ; 2000 ; }",
               "unit B1 never leaves the field"},
-        Fault{"NeverEnabled", &Sources::Levels, "time_to_enabled 12 movements dive",
+        Fault{"NeverEnabled", &Sources::Levels, "time_to_enabled 16 movements dive",
               "time_to_enabled -1 movements dive", "unit f10 has a negative time_to_enabled"},
         Fault{"WrongEnemiesCount", &Sources::Levels, "enemies_count 10", "enemies_count 9",
               "enemies_count 9 but 10 units"},
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
               "the last stage of level 1 has no boss"},
         Fault{"PartOutOfStepWithItsBoss", &Sources::Levels,
               "name B3R start_x 346 start_y -130 speed_x 0.5 speed_y 0.5 time_to_enabled 1 "
-              "time_live 80",
+              "time_live 90",
               "name B3R start_x 346 start_y -130 speed_x 0.5 speed_y 0.5 time_to_enabled 1 "
               "time_live 70",
               "part B3R does not move with its boss B3"},
