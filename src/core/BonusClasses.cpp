@@ -1,5 +1,6 @@
 #include "core/BonusClasses.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Arithmetic.h"
@@ -139,6 +140,11 @@ void TArmorBonus::BonusAdded(TBonus* NewBonus, bool& Accept) {
   if (!SameClass(NewBonus, *this)) return;
   ArmorTicks = 0;
   Accept = false;
+}
+
+void TArmorBonus::BeforeHit(int& Damage, bool&) {
+  // A shot that hurts at all still hurts: armour never turns damage into none.
+  if (Value > 0 && Damage > 0) Damage = std::max(1, Damage / Value);
 }
 
 void TLiveBonus::Activate() {

@@ -72,7 +72,9 @@ class TUpgradeWeaponBonus : public TBonus {
 };
 
 // Lasts 22 seconds of running time; pauses with its unit. A second armour
-// restarts the count and is refused.
+// restarts the count and is refused. While it lasts, every shot does the
+// Value-th part of its damage (at least 1); rams do not go through hits and
+// keep their full cost.
 class TArmorBonus : public TBonus {
  public:
   static constexpr int32_t Duration = 22;  // timer ticks of one second
@@ -87,6 +89,7 @@ class TArmorBonus : public TBonus {
   void Activate() override;
   void SetActive(bool Active) override;
   void BonusAdded(TBonus* NewBonus, bool& Accept) override;
+  void BeforeHit(int& Damage, bool& Apply) override;
 
  private:
   void Tick();

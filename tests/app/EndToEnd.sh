@@ -43,38 +43,39 @@ game-over)
 600 mouse move 570 218
 601 mouse down 570 218
 602 mouse up 570 218
-# An idle ship is shot down well before frame 6000; then the name dialog.
-6000 mouse move 233 287
-6001 key down Backspace
-6002 key up Backspace
-6003 key down Backspace
-6004 key up Backspace
-6005 key down Backspace
-6006 key up Backspace
-6007 key down Backspace
-6008 key up Backspace
-6009 key down Backspace
-6010 key up Backspace
-6011 key down Backspace
-6012 key up Backspace
-6013 text Tester
-6020 key down Return
-6021 key up Return
+# An idle ship loses its last life in the first level's boss stage, well
+# before frame 11000; then the name dialog.
+11000 mouse move 233 287
+11001 key down Backspace
+11002 key up Backspace
+11003 key down Backspace
+11004 key up Backspace
+11005 key down Backspace
+11006 key up Backspace
+11007 key down Backspace
+11008 key up Backspace
+11009 key down Backspace
+11010 key up Backspace
+11011 key down Backspace
+11012 key up Backspace
+11013 text Tester
+11020 key down Return
+11021 key up Return
 # No, the result is not sent; back to the menu.
-6030 key down Escape
-6031 key up Escape
+11030 key down Escape
+11031 key up Escape
 # Exit, and yes.
-6200 mouse move 572 459
-6201 mouse down 572 459
-6202 mouse up 572 459
-6300 key down Return
-6301 key up Return
+11200 mouse move 572 459
+11201 mouse down 572 459
+11202 mouse up 572 459
+11300 key down Return
+11301 key up Return
 SCRIPT
-  "$ZENDRIK" --virtual-time --seed 1 --frames 8000 --trace --home "$WORK/home" \
+  "$ZENDRIK" --virtual-time --seed 1 --frames 13000 --trace --home "$WORK/home" \
     --data "$BUILD" --script "$WORK/script" \
     --screenshot-at 100:"$SHOTS/splash.png" --screenshot-at 590:"$SHOTS/menu.png" \
     --screenshot-at 700:"$SHOTS/door.png" --screenshot-at 1300:"$SHOTS/play.png" \
-    --screenshot-at 6015:"$SHOTS/name-dialog.png" --screenshot-at 7999:"$WORK/still-running.png" \
+    --screenshot-at 11015:"$SHOTS/name-dialog.png" --screenshot-at 12999:"$WORK/still-running.png" \
     > "$WORK/trace" 2>&1
   status=$?
   cat "$WORK/trace"

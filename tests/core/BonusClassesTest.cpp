@@ -173,6 +173,39 @@ TEST_F(BonusClassesTest, TheArmourPausesWithThePlayersStage) {
   EXPECT_FALSE(Player.HasBonus("TArmorBonus"));
 }
 
+TEST_F(BonusClassesTest, TheArmourDividesEachShotsDamageByItsValueButNotARam) {
+  struct TCase {
+    int Damage, Divisor, Taken;
+  };
+  const TCase Cases[] = {
+      {18, 2, 9}, {7, 2, 3},  // integer division truncates
+      {1, 2, 1},              // a hit still costs at least 1
+      {0, 2, 0},              // a harmless shot stays harmless
+      {30, 3, 10},            // the divisor is the bonus's Value
+      {30, 0, 30},            // no divisor, no protection
+  };
+  TPlayer Shooter(nullptr);
+  auto* Gun = new TWeapon;
+  Shooter.Weapons().Add(Gun);
+  for (const TCase& C : Cases) {
+    TPlayer Armoured(nullptr);
+    Armoured.SetHealth(100);
+    auto Armor = Make("TArmorBonus");
+    Armor->Value = C.Divisor;
+    Armoured.AddBonus(std::move(Armor));
+    TShoot Shot(&Gun->AddBarrel());
+    Shot.Damage = C.Damage;
+    Armoured.HitBy(&Shot);
+    EXPECT_EQ(Armoured.Health(), 100 - C.Taken) << C.Damage << " / " << C.Divisor;
+  }
+  // A ram takes the whole health, as the player's image does it.
+  Player.MaxLives = 0;
+  Player.SetLives(0);
+  Player.AddBonus(Make("TArmorBonus"));
+  Player.SetHealth(-Player.Health());
+  EXPECT_TRUE(Player.IsDead());
+}
+
 TEST_F(BonusClassesTest, TheWeaponUpgradeRestoresTheListOrderExactlyWhenItEnds) {
   enum class TEnd { LifeLost, Death };
   for (TEnd End : {TEnd::LifeLost, TEnd::Death}) {

@@ -36,8 +36,9 @@ bool MovesAlike(const ScriptUnit& A, const ScriptUnit& B) {
 
 class Checker {
  public:
-  Checker(const std::vector<TUnitRecord>& Units, const std::vector<TWeaponRecord>& Weapons)
-      : units_(Units), weapons_(Weapons) {}
+  Checker(const std::vector<TUnitRecord>& Units, const std::vector<TWeaponRecord>& Weapons,
+          const ImageCatalog* Images)
+      : units_(Units), weapons_(Weapons), images_(Images) {}
 
   CheckReport Run(const LevelScript& Script) {
     CheckRecords();
@@ -263,6 +264,13 @@ class Checker {
         Summary.Boss += "]";
       }
     }
+    if (Core != nullptr) {
+      for (const ScriptUnit& Part : Stage.Units) {
+        if (&Part != Core && std::find(Parts.begin(), Parts.end(), Part.Name) != Parts.end()) {
+          CheckCover(*Core, Part);
+        }
+      }
+    }
     if (Last && Core == nullptr) {
       Problem(Format("line %d: the last stage of level %d has no boss", Stage.Line, Level));
     }
@@ -272,8 +280,52 @@ class Checker {
     }
   }
 
+  // The picture of a kind in units.dxg, or none.
+  const ImageItem* PictureOf(const std::string& Kind) const {
+    const auto Record = unit_.find(Kind);
+    if (!images_ || Record == unit_.end()) return nullptr;
+    const auto List = images_->Lists.find("units.dxg");
+    const int Index = Record->second->ImageIndex;
+    if (List == images_->Lists.end() || Index < 0 ||
+        Index >= static_cast<int>(List->second.size())) {
+      return nullptr;
+    }
+    return &List->second[Index];
+  }
+
+  // Both fly from the same moment (a part moves with its boss), so their
+  // flights line up tick by tick.
+  void CheckCover(const ScriptUnit& Core, const ScriptUnit& Part) {
+    const ImageItem* CoreImage = PictureOf(Core.Kind);
+    const ImageItem* PartImage = PictureOf(Part.Kind);
+    if (!CoreImage || !PartImage || ProgramFault(ProgramOf(Core)) ||
+        ProgramFault(ProgramOf(Part))) {
+      return;
+    }
+    const Flight A = FollowProgram(ProgramOf(Core), Core.StartX, Core.StartY, Core.SpeedX,
+                                   Core.SpeedY, Core.TimeLive, kEnemyLimit);
+    const Flight B = FollowProgram(ProgramOf(Part), Part.StartX, Part.StartY, Part.SpeedX,
+                                   Part.SpeedY, Part.TimeLive, kEnemyLimit);
+    int Covered = 0;
+    for (size_t T = 0; T < std::min(A.Positions.size(), B.Positions.size()); ++T) {
+      const auto [AX, AY] = A.Positions[T];
+      const auto [BX, BY] = B.Positions[T];
+      if (AX < BX + PartImage->Width && BX < AX + CoreImage->Width &&
+          AY < BY + PartImage->Height && BY < AY + CoreImage->Height) {
+        ++Covered;
+      }
+    }
+    const double Seconds = static_cast<double>(Covered) / kTicksPerSecond;
+    if (Seconds > kCoverLimit) {
+      Problem(Format("line %d: part %s covers its boss %s for %.1f s (more than %.0f s); the "
+                     "boss's probe stops at the part and no shot reaches it",
+                     Part.Line, Part.Name.c_str(), Core.Name.c_str(), Seconds, kCoverLimit));
+    }
+  }
+
   const std::vector<TUnitRecord>& units_;
   const std::vector<TWeaponRecord>& weapons_;
+  const ImageCatalog* images_;
   std::map<std::string, const TUnitRecord*> unit_;
   std::map<std::string, const TWeaponRecord*> weapon_;
   std::map<std::string, double> shot_life_;  // seconds, longest from anywhere in the band
@@ -283,8 +335,9 @@ class Checker {
 }  // namespace
 
 CheckReport CheckContent(const std::vector<TUnitRecord>& Units,
-                         const std::vector<TWeaponRecord>& Weapons, const LevelScript& Script) {
-  return Checker(Units, Weapons).Run(Script);
+                         const std::vector<TWeaponRecord>& Weapons, const LevelScript& Script,
+                         const ImageCatalog* Images) {
+  return Checker(Units, Weapons, Images).Run(Script);
 }
 
 }  // namespace zendrik::gamedata

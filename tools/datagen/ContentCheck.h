@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LevelScript.h"
+#include "TableSource.h"
 #include "core/GameRecords.h"
 
 namespace zendrik::gamedata {
@@ -24,6 +25,11 @@ inline constexpr int kFirstLevelWithParts = 3;
 // A headless run of a stage with an idle player must end within this time.
 inline constexpr double kStageTimeLimit = 300;
 
+// An enemy's collision probe ends at its first contact: while a boss's part
+// overlaps the core, the core's probe stops at the part and no shot reaches
+// the core. A part may pass over it for this long at most (seconds).
+inline constexpr double kCoverLimit = 3;
+
 struct StageSummary {
   int Level = 0;
   int Stage = 0;
@@ -39,7 +45,10 @@ struct CheckReport {
   std::vector<StageSummary> Stages;
 };
 
+// With the picture catalogue, also how long each boss part covers its core
+// (the pictures' rectangles along the parts' and core's flights).
 CheckReport CheckContent(const std::vector<TUnitRecord>& Units,
-                         const std::vector<TWeaponRecord>& Weapons, const LevelScript& Script);
+                         const std::vector<TWeaponRecord>& Weapons, const LevelScript& Script,
+                         const ImageCatalog* Images = nullptr);
 
 }  // namespace zendrik::gamedata

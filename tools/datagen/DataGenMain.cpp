@@ -5,9 +5,13 @@
 //                  --weapons-out Weapons.dat --units-out Units.dat
 //   datagen levels --source levels.txt --out Levels.dat
 //   datagen check  --units Units.dat --weapons Weapons.dat --levels Levels.dat
-//                  [--stamp FILE]
+//                  [--images images.tbl] [--stamp FILE]
+//
+// With the picture catalogue the check also measures how long boss parts
+// cover their core.
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "ContentCheck.h"
@@ -26,7 +30,7 @@ using namespace zendrik::gamedata;
 const char* const kUsage =
     "usage: datagen tables --images F --weapons F --units F --weapons-out F --units-out F\n"
     "       datagen levels --source F --out F\n"
-    "       datagen check --units F --weapons F --levels F [--stamp F]\n";
+    "       datagen check --units F --weapons F --levels F [--images F] [--stamp F]\n";
 
 std::map<std::string, std::string> Options(int Argc, char** Argv) {
   std::map<std::string, std::string> Result;
@@ -77,8 +81,13 @@ int Check(const std::map<std::string, std::string>& O) {
   } catch (const Exception& E) {
     throw ExException(Format("%s: %s", LevelsPath.c_str(), E.what()));
   }
-  const CheckReport Report = CheckContent(ReadUnitRecords(Need(O, "units")),
-                                          ReadWeaponRecords(Need(O, "weapons")), Script);
+  std::optional<ImageCatalog> Images;
+  if (const auto Path = O.find("images"); Path != O.end()) {
+    Images = ParseImageCatalog(ReadTextFile(Path->second), Path->second);
+  }
+  const CheckReport Report =
+      CheckContent(ReadUnitRecords(Need(O, "units")), ReadWeaponRecords(Need(O, "weapons")),
+                   Script, Images ? &*Images : nullptr);
   for (const StageSummary& S : Report.Stages) {
     std::string Bonuses;
     for (const std::string& B : S.Bonuses) Bonuses += " " + B;

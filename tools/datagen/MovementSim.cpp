@@ -65,8 +65,8 @@ bool OutsideField(double X, double Y) {
   return Enemy.IsDead();
 }
 
-std::optional<int> TicksToLeaveField(const Program& P, double X, double Y, double SpeedX,
-                                     double SpeedY, int32_t TimeLive, int Limit) {
+Flight FollowProgram(const Program& P, double X, double Y, double SpeedX, double SpeedY,
+                     int32_t TimeLive, int Limit) {
   Arena A;
   TEnemy& Enemy = A.Enemy();
   Enemy.SetSpeedX(SpeedX);
@@ -78,14 +78,26 @@ std::optional<int> TicksToLeaveField(const Program& P, double X, double Y, doubl
   Control.LoopCount = P.LoopCount;
   Control.Autolooped = P.Autolooped;
   Control.SetPosition(X, Y);
+  Flight F;
   for (int Tick = 1; Tick <= Limit; ++Tick) {
     // The stage's one-second tick counts the time of life down, and from
     // then on sends the enemy along its exit path again every second.
     if (Tick % kTicksPerStageTick == 0) A.Stage().Tick();
     Control.Step(1);
-    if (Enemy.IsDead()) return Tick;
+    F.Positions.emplace_back(Enemy.GetX(), Enemy.GetY());
+    if (Enemy.IsDead()) {
+      F.LeftField = true;
+      break;
+    }
   }
-  return std::nullopt;
+  return F;
+}
+
+std::optional<int> TicksToLeaveField(const Program& P, double X, double Y, double SpeedX,
+                                     double SpeedY, int32_t TimeLive, int Limit) {
+  const Flight F = FollowProgram(P, X, Y, SpeedX, SpeedY, TimeLive, Limit);
+  if (!F.LeftField) return std::nullopt;
+  return static_cast<int>(F.Positions.size());
 }
 
 std::optional<int> TicksToLeaveBand(const TBarrelRecord& Barrel, int StartY, int Limit) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ActionControl.h"
@@ -31,6 +32,17 @@ std::optional<std::string> ProgramFault(const Program& P);
 // Whether an enemy standing at (X, Y) lies outside the field that the game
 // gives its stages.
 bool OutsideField(double X, double Y);
+
+// Where an enemy with this program stands (its rounded position, the
+// top-left corner of its picture) after each tick from activation, with the
+// stage counting its time of life; it ends with the tick in which the enemy
+// was killed for leaving the field, or after Limit ticks.
+struct Flight {
+  std::vector<std::pair<int, int>> Positions;
+  bool LeftField = false;
+};
+Flight FollowProgram(const Program& P, double X, double Y, double SpeedX, double SpeedY,
+                     int32_t TimeLive, int Limit);
 
 // Ticks from activation until an enemy with this program is killed for
 // leaving the field, with the stage counting its time of life in one-second

@@ -26,7 +26,7 @@ BONUSES = (
     ('life', 'Extra life', 'one more ship, up to three'),
     ('ammo', 'Rockets', 'ten more rockets'),
     ('health', 'Energy', 'repairs 20 points of energy'),
-    ('armor', 'Armour', 'a shield for 22 seconds'),
+    ('armor', 'Armour', 'enemy shots do half damage for 22 s'),
     ('upgrade', 'Weapon upgrade', 'twin guns; a second one: a fan'),
     ('killall', 'Destroy all', 'every enemy on screen explodes'),
     ('dead', 'Trap', 'takes half of your energy!'),

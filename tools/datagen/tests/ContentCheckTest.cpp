@@ -48,7 +48,7 @@ Compiled Compile(const Sources& S) {
     C.Units.push_back(DecodeUnitRecord(EncodeUnitRecord(U), TFieldBounds::Refuse));
   }
   C.Script = ParseLevelScript(ExpandLevelSource(S.Levels, "levels.txt"));
-  C.Report = CheckContent(C.Units, C.Weapons, C.Script);
+  C.Report = CheckContent(C.Units, C.Weapons, C.Script, &Images);
   return C;
 }
 
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
               "path boss_sway { 180 V ; 120 < ; 240 > ; 120 < ; 2000 ^ ; }",
               "path boss_sway { 180 V ; 120 < ; 240 > ; 120 < ; 2000 ; }",
               "unit B1 never leaves the field"},
-        Fault{"NeverEnabled", &Sources::Levels, "time_to_enabled 12 movements dive",
+        Fault{"NeverEnabled", &Sources::Levels, "time_to_enabled 16 movements dive",
               "time_to_enabled -1 movements dive", "unit f10 has a negative time_to_enabled"},
         Fault{"WrongEnemiesCount", &Sources::Levels, "enemies_count 10", "enemies_count 9",
               "enemies_count 9 but 10 units"},
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
               "the last stage of level 1 has no boss"},
         Fault{"PartOutOfStepWithItsBoss", &Sources::Levels,
               "name B3R start_x 346 start_y -130 speed_x 0.5 speed_y 0.5 time_to_enabled 1 "
-              "time_live 80",
+              "time_live 90",
               "name B3R start_x 346 start_y -130 speed_x 0.5 speed_y 0.5 time_to_enabled 1 "
               "time_live 70",
               "part B3R does not move with its boss B3"},
@@ -192,6 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
               "unit ace name a01 start_x 440 start_y -60 speed_x 2 speed_y 2 time_to_enabled 15",
               "unit ace name a0 start_x 440 start_y -60 speed_x 2 speed_y 2 time_to_enabled 15",
               "destroying a0 would destroy a02"},
+        // The Fortress's gun hung over the core's lower edge, as it once did.
+        Fault{"PartCoveringItsCore", &Sources::Levels, "name B4G start_x 206 start_y -36",
+              "name B4G start_x 206 start_y -60", "part B4G covers its boss B4 for"},
         Fault{"NameUsedTwice", &Sources::Levels, "name f02", "name f01",
               "the name f01 is used twice in the stage"},
         Fault{"PlayerWithoutRockets", &Sources::Units, "  weapon player_rockets  6,8  44,8\n", "",
