@@ -130,13 +130,18 @@ online)
 600 mouse move 570 218
 601 mouse down 570 218
 602 mouse up 570 218
-# Shot down well before frame 6000: the name as it stands, then yes, send it.
-6000 key down Return
-6001 key up Return
-6010 key down Return
-6011 key up Return
+# In play: leave the game (escape, yes); 0 points enter the empty table.
+1300 key down Escape
+1301 key up Escape
+1310 key down Return
+1311 key up Return
+# The name as it stands, then yes, send it.
+1950 key down Return
+1951 key up Return
+1960 key down Return
+1961 key up Return
 SCRIPT
-  "$ZENDRIK" --virtual-time --seed 1 --frames 6300 --trace --home "$WORK/home" \
+  "$ZENDRIK" --virtual-time --seed 1 --frames 2300 --trace --home "$WORK/home" \
     --data "$BUILD" --script "$WORK/script" --score-server "http://127.0.0.1:$port" \
     > "$WORK/trace" 2>&1
   status=$?
