@@ -3,8 +3,7 @@
 # seeded random player playing game after game, first with the cheat keys
 # off, then on. It passes when the program ends normally, nothing reports
 # an error (no sanitizer report, no debug log), and the resident memory
-# sampled every ten game-seconds stays within 5 % of what it was after the first
-# game.
+# sampled every ten game-seconds stays flat after the first game.
 # Usage: Soak.sh ZENDRIK BUILD_DIR MINUTES [SEED]
 set -u
 ZENDRIK=$1
@@ -40,28 +39,30 @@ for mode in plain allow_trainer; do
   fi
   [ ! -e "$WORK/$mode/Debug.txt" ] || fail "$mode: errors logged: $(cat "$WORK/$mode/Debug.txt")"
   games=$(grep -c 'state gsGameEnded' "$WORK/$mode.out")
-  # The memory after the first game is the base; every later sample stays
-  # within 5 % of it. A run too short for a whole game is still warming up:
-  # its figures are shown, not judged.
+  # After the first game the memory must stay flat: the mean of the last
+  # quarter of the samples within 5 % of the mean of the first quarter
+  # (busy and quiet stages make single samples swing either way). A run too
+  # short for a whole game is still warming up: its figures are shown, not
+  # judged.
   awk -v mode="$mode" -v games="$games" '
-    /state gsGameEnded/ { ended = 1 }
     / resident / {
       kb = $4
-      if (first == 0) first = kb
-      if (base == 0 && ended) { base = kb; next }
-      if (base > 0 && kb > peak) peak = kb
-      if (kb > rawpeak) rawpeak = kb
+      if (kb > peak) peak = kb
+      if (ended) kept[++n] = kb
     }
+    /state gsGameEnded/ { ended = 1 }
     END {
-      if (base == 0) {
-        printf "%s: no whole game; resident %d kB at first, peak %d kB (not judged)\n",
-               mode, first, rawpeak
+      if (n < 4) {
+        printf "%s: %d games, too short to judge; resident peak %d kB\n", mode, games, peak
         exit 0
       }
-      if (peak == 0) peak = base
-      growth = (peak - base) * 100 / base
-      printf "%s: %d games, resident %d kB after the first game, peak %d kB (%+.1f %%)\n",
-             mode, games, base, peak, growth
+      q = int(n / 4)
+      for (i = 1; i <= q; i++) { early += kept[i]; late += kept[n - q + i] }
+      early /= q
+      late /= q
+      growth = (late - early) * 100 / early
+      printf "%s: %d games, %d samples after the first; mean resident %d kB early, %d kB late (%+.1f %%), peak %d kB\n",
+             mode, games, n, early, late, growth, peak
       exit growth >= 5
     }' "$WORK/$mode.out" || fail "$mode: the resident memory grew by 5 % or more"
 done
