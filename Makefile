@@ -1,9 +1,11 @@
 # The two commands of the README, and the sanitizer run CI adds.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CTEST_ARGS ?= --output-on-failure -j2
 
-.PHONY: bootstrap build run test test-sanitize clean
+.PHONY: bootstrap build run test test-sanitize fuzz clean
 
 bootstrap:
 	scripts/bootstrap
@@ -27,5 +29,13 @@ test-sanitize: bootstrap
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	ctest --test-dir $(SANITIZE_DIR) $(CTEST_ARGS)
 
+# Builds the libFuzzer targets with clang in their own folder and runs each
+# for FUZZ_SECONDS seconds on its seeds; fails on any finding.
+fuzz: bootstrap
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZENDRIK_FUZZ=ON
+	cmake --build $(FUZZ_DIR) --target fuzz_targets
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_DIR=$(FUZZ_DIR) fuzz/run.sh
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
