@@ -1,10 +1,12 @@
 # The two commands of the README, the sanitizer run CI adds, the score
-# service, and the long soak run by hand.
+# service, and the long checks run by hand (soak, fuzzing).
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CTEST_ARGS ?= --output-on-failure -j2
 
-.PHONY: bootstrap build run scores-server test test-sanitize soak clean
+.PHONY: bootstrap build run scores-server test test-sanitize soak fuzz clean
 
 bootstrap:
 	scripts/bootstrap
@@ -46,5 +48,13 @@ soak: bootstrap
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	tests/app/Soak.sh $(SANITIZE_DIR)/zendrik $(SANITIZE_DIR) $(SOAK_MINUTES)
 
+# Builds the libFuzzer targets with clang in their own folder and runs each
+# for FUZZ_SECONDS seconds on its seeds; fails on any finding.
+fuzz: bootstrap
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZENDRIK_FUZZ=ON
+	cmake --build $(FUZZ_DIR) --target fuzz_targets
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_DIR=$(FUZZ_DIR) fuzz/run.sh
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -1,0 +1,27 @@
+// Feeds a wave list (.dxw) to TDXWaveList::LoadFromFile: the list file and
+// the WAV sounds in it, read by SDL, under SDL's dummy audio driver.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzFiles.h"
+#include "platform/WaveList.h"
+#include "support/Exceptions.h"
+
+using namespace zendrik;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string Path = fuzz::WriteFuzzFile("list.dxw", Data, Size);
+  TDXWaveList List;
+  try {
+    List.LoadFromFile(Path);
+  } catch (const Exception&) {
+  }
+  return 0;
+}
