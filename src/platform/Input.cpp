@@ -229,6 +229,17 @@ TDXInput::~TDXInput() {
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+int TDXInput::AddMappingsFromFile(const std::string& Path) {
+  const int Added = SDL_GameControllerAddMappingsFromFile(Path.c_str());
+  if (Added < 0) {
+    throw Exception(Format("Cannot read the game controller mappings %s: %s", Path.c_str(),
+                           SDL_GetError()));
+  }
+  // Joysticks present before their mapping came are controllers now.
+  for (int I = 0; I < SDL_NumJoysticks(); ++I) OpenController(I);
+  return Added;
+}
+
 void TDXInput::OpenController(int DeviceIndex) {
   if (!SDL_IsGameController(DeviceIndex)) return;
   const SDL_JoystickID Id = SDL_JoystickGetDeviceInstanceID(DeviceIndex);
