@@ -23,19 +23,20 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME zendrik)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 # The canvas finds "Times New Roman" through fontconfig as Liberation Serif.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-liberation2")
+# CPack indents the lines after the first.
 set(CPACK_COMPONENT_GAME_DESCRIPTION "2D space shooter
- Zendrik is a single-player 2D space shooter. You fly a ship at the bottom of
- the screen, shoot down waves of enemies that follow scripted paths and fire
- back, collect bonuses, and fight through levels of stages to game over or
- victory. A good score enters the local top ten and can be sent to an online
- score table.")
+Zendrik is a single-player 2D space shooter. You fly a ship at the bottom of
+the screen, shoot down waves of enemies that follow scripted paths and fire
+back, collect bonuses, and fight through levels of stages to game over or
+victory. A good score enters the local top ten and can be sent to an online
+score table.")
 
 set(CPACK_DEBIAN_SCORES_PACKAGE_NAME zendrik-scores)
-set(CPACK_DEBIAN_SCORES_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SCORES_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SCORES_DESCRIPTION "online score table for Zendrik
- zendrik-scores is the small HTTP service that keeps the online score table
- of the space shooter Zendrik in an SQLite database: it issues tokens,
- accepts scores and shows the best of them as a web page. A systemd unit runs
- it as a dynamic user with its database in /var/lib/zendrik-scores.")
+zendrik-scores is the small HTTP service that keeps the online score table
+of the space shooter Zendrik in an SQLite database: it issues tokens,
+accepts scores and shows the best of them as a web page. A systemd unit runs
+it as a dynamic user with its database in /var/lib/zendrik-scores.")
 
 include(CPack)

@@ -4,7 +4,7 @@
 #              program headless from an empty folder: it finds the installed
 #              data, keeps its files in the per-user folder and leaves the
 #              current folder alone; beside a Data folder it keeps them there
-#   validate   the desktop entry, the AppStream metadata and the manual page
+#   validate   the desktop entry, the AppStream metadata and the manual pages
 #              pass their validators
 # Usage: Install.sh BUILD_DIR CASE
 set -u
@@ -78,11 +78,15 @@ validate)
   set -- "$PREFIX"/share/metainfo/*.metainfo.xml
   [ $# -eq 1 ] && [ -f "$1" ] || fail "not one metainfo file: $*"
   appstreamcli validate --no-net "$1" || fail "appstreamcli validate $1"
-  # The page renders, and groff has nothing to say about it.
-  MANWIDTH=80 man --warnings -l "$PREFIX/share/man/man6/zendrik.6.gz" > "$WORK/page" \
-    2> "$WORK/warnings" || fail "man -l: $(cat "$WORK/warnings")"
-  [ ! -s "$WORK/warnings" ] || fail "man -l warns: $(cat "$WORK/warnings")"
-  grep -q 'XDG_DATA_HOME' "$WORK/page" || fail "the page lacks its FILES section"
+  # The pages render, and groff has nothing to say about them.
+  for page in man6/zendrik.6.gz man1/zendrik-scores.1.gz; do
+    MANWIDTH=80 man --warnings -l "$PREFIX/share/man/$page" > "$WORK/page" \
+      2> "$WORK/warnings" || fail "man -l $page: $(cat "$WORK/warnings")"
+    [ ! -s "$WORK/warnings" ] || fail "man -l $page warns: $(cat "$WORK/warnings")"
+    grep -q 'OPTIONS' "$WORK/page" || fail "$page lacks its options"
+  done
+  MANWIDTH=80 man -l "$PREFIX/share/man/man6/zendrik.6.gz" | grep -q 'XDG_DATA_HOME' ||
+    fail "zendrik(6) lacks its FILES section"
   ;;
 *)
   fail "unknown case $CASE"
