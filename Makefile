@@ -1,12 +1,14 @@
 # The two commands of the README, the sanitizer run CI adds, the score
-# service, and the long checks run by hand (soak, fuzzing).
+# service, installing and packaging, and the long checks run by hand (soak,
+# fuzzing).
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
+PACKAGE_DIR ?= build-package
 CTEST_ARGS ?= --output-on-failure -j2
 
-.PHONY: bootstrap build run scores-server test test-sanitize soak fuzz clean
+.PHONY: bootstrap build run install package scores-server test test-sanitize soak fuzz clean
 
 bootstrap:
 	scripts/bootstrap
@@ -18,6 +20,23 @@ build: bootstrap
 # Plays the game: the program runs in the build folder, beside Data/.
 run: build
 	cd $(BUILD_DIR) && ./zendrik $(ARGS)
+
+# Installs the game and the score service under PREFIX (default
+# /usr/local): the program in bin/, the data in share/games/zendrik/Data.
+PREFIX ?= /usr/local
+INSTALLED_TARGETS = zendrik zendrik-scores game_archives icons packaging_docs
+install: bootstrap
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) --target $(INSTALLED_TARGETS)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian packages zendrik and zendrik-scores in $(PACKAGE_DIR), built
+# for /usr with the game in /usr/games as Debian's games are.
+package: bootstrap
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DZENDRIK_INSTALL_BINDIR=games
+	cmake --build $(PACKAGE_DIR) --target $(INSTALLED_TARGETS)
+	cd $(PACKAGE_DIR) && cpack
 
 # Builds and starts the online score service (server/README.md): port 8642,
 # the scores in scores.sqlite here. Ctrl-C stops it.
@@ -57,4 +76,4 @@ fuzz: bootstrap
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_DIR=$(FUZZ_DIR) fuzz/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)

@@ -23,8 +23,8 @@ struct TProgramOptions {
   std::vector<std::pair<uint64_t, std::string>> Screenshots;  // frame, PNG file
   std::optional<uint32_t> Seed;
   std::optional<uint32_t> RandomPlayerSeed;
-  std::string DataDir;  // holds "Data"; empty: the current folder
-  std::string HomeDir;  // Scores.dat, settings.cfg, Debug.txt; empty: the current folder
+  std::string DataDir;  // holds "Data"; empty: as GameFolders.h decides
+  std::string HomeDir;  // Scores.dat, settings.cfg, Debug.txt; empty: as GameFolders.h decides
   std::string Site;     // the home page the Visit button opens
   std::string ScoreServer;  // scheme and host of the online score table
 };

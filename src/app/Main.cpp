@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,7 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/GameFolders.h"
 #include "app/MainForm.h"
 #include "core/Registry.h"
 #include "core/ScoresTable.h"
@@ -59,15 +61,35 @@ int main(int argc, char** argv) {
 
   namespace fs = std::filesystem;
   std::error_code Ec;
-  const fs::path DataRoot = fs::absolute(Options.DataDir.empty() ? "." : Options.DataDir, Ec);
+  TGameFolders Folders;
+  try {
+    TFolderFacts Facts;
+    Facts.DataOption = Options.DataDir;
+    Facts.HomeOption = Options.HomeDir;
+    Facts.CurrentHasData = fs::is_directory("Data", Ec);
+    if (const char* Value = std::getenv("XDG_DATA_HOME")) Facts.XdgDataHome = Value;
+    if (const char* Value = std::getenv("HOME")) Facts.Home = Value;
+    Facts.InstalledDataRoot = InstalledDataRoot();
+    Folders = ResolveGameFolders(Facts);
+  } catch (const std::exception& E) {
+    return Fail(E.what());
+  }
+  const fs::path DataRoot = fs::absolute(Folders.DataRoot, Ec);
   if (Ec || !fs::is_directory(DataRoot / "Data")) {
     return Fail("no game data: " + (DataRoot / "Data").string() + " is not a folder");
   }
   // Files named on the command line are where the caller meant them.
   if (!Options.ScriptFile.empty()) Options.ScriptFile = fs::absolute(Options.ScriptFile, Ec);
   for (auto& Shot : Options.Screenshots) Shot.second = fs::absolute(Shot.second, Ec);
-  if (!Options.HomeDir.empty() && chdir(Options.HomeDir.c_str()) != 0) {
-    return Fail("cannot use the home folder " + Options.HomeDir + ": " + std::strerror(errno));
+  if (Folders.PerUser) {
+    try {
+      MakePerUserFolder(Folders.HomeDir);
+    } catch (const std::exception& E) {
+      return Fail(E.what());
+    }
+  }
+  if (!Folders.HomeDir.empty() && chdir(Folders.HomeDir.c_str()) != 0) {
+    return Fail("cannot use the home folder " + Folders.HomeDir + ": " + std::strerror(errno));
   }
   if (access(".", R_OK | W_OK | X_OK) != 0) {
     return Fail("cannot use the home folder " + fs::current_path(Ec).string() + ": " +

@@ -107,6 +107,9 @@ class TMainForm : public TObject {
 
   // --- Start-up and shut-down (MainFormStartup.cpp) ---
   void FormCreate();
+  // Adds the game controller mappings of gamecontrollerdb.txt in the home
+  // folder, when there is one; a bad file gives a one-line warning.
+  void LoadControllerMappings();
   // The second half of start-up, 5 s after creation.
   void SplashTimerTimer(TObject* Sender);
   // The window's close request: refused outside gsMenu.

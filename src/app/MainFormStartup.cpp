@@ -2,6 +2,7 @@
 // the rest), the loading of the window's lists, and shut-down.
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/MainForm.h"
@@ -161,6 +162,21 @@ void TMainForm::Terminate(int Code) {
   if (ExitCode == 0) ExitCode = Code;
 }
 
+void TMainForm::LoadControllerMappings() {
+  // The player's own mappings, kept with the scores in the home folder, for
+  // controllers SDL does not know. A bad file costs the mappings, not the game.
+  const char* const File = "gamecontrollerdb.txt";
+  std::error_code Ec;
+  if (!std::filesystem::exists(File, Ec)) return;
+  try {
+    if (DXInput.AddMappingsFromFile(File) == 0) {
+      std::fprintf(stderr, "zendrik: %s adds no game controller mapping for this system\n", File);
+    }
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "zendrik: %s\n", E.what());
+  }
+}
+
 void TMainForm::FormCreate() {
   // Every run unpacks into a fresh folder of its own; folders that crashed
   // runs left behind go first.
@@ -180,6 +196,7 @@ void TMainForm::FormCreate() {
     // No sound device: the game plays silently.
     std::fprintf(stderr, "zendrik: no sound: %s\n", E.what());
   }
+  LoadControllerMappings();
   DXDraw.ColorTable = MainDXImageList.MakeColorTable();
   DXDraw.DefColorTable = DXDraw.ColorTable;
   DXDraw.UpdatePalette();

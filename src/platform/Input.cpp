@@ -1,6 +1,7 @@
 #include "platform/Input.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "support/Exceptions.h"
 
@@ -227,6 +228,23 @@ TDXInput::TDXInput() {
 TDXInput::~TDXInput() {
   for (auto& Entry : controllers_) SDL_GameControllerClose(Entry.second);
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int TDXInput::AddMappingsFromFile(const std::string& Path) {
+  // SDL takes a folder for a file of endless size; it never gets that far.
+  std::error_code Ec;
+  if (std::filesystem::exists(Path, Ec) && !std::filesystem::is_regular_file(Path, Ec)) {
+    throw Exception(
+        Format("Cannot read the game controller mappings %s: not a file", Path.c_str()));
+  }
+  const int Added = SDL_GameControllerAddMappingsFromFile(Path.c_str());
+  if (Added < 0) {
+    throw Exception(Format("Cannot read the game controller mappings %s: %s", Path.c_str(),
+                           SDL_GetError()));
+  }
+  // Joysticks present before their mapping came are controllers now.
+  for (int I = 0; I < SDL_NumJoysticks(); ++I) OpenController(I);
+  return Added;
 }
 
 void TDXInput::OpenController(int DeviceIndex) {

@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "support/Object.h"
 
@@ -91,6 +92,13 @@ class TDXInput : public TObject {
   void SetActive(bool Value);
   bool KeyDown(uint8_t VirtualKey) const;
   int ControllerCount() const { return static_cast<int>(controllers_.size()); }
+
+  // Adds the game controller mappings of a file in SDL's gamecontrollerdb.txt
+  // format (lines for other systems are skipped) besides SDL's own and those
+  // of SDL_GAMECONTROLLERCONFIG, which SDL reads itself, and opens the
+  // controllers they make known. Returns how many mappings were new; raises
+  // Exception when the file cannot be read.
+  int AddMappingsFromFile(const std::string& Path);
 
  private:
   void OpenController(int DeviceIndex);

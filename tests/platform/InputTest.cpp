@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/DXTimer.h"
 #include "platform/Input.h"
+#include "TestHelpers.h"
 
 using namespace zendrik;
 
@@ -268,4 +273,85 @@ TEST(FrameTimerTest, ALateTickPushesTheNextOneAWholeIntervalOn) {
   }
   EXPECT_EQ(Ticks, (std::vector<uint64_t>{1010, 1025, 1035}));
   EXPECT_EQ(Lags, (std::vector<int>{1, 1, 1}));
+}
+
+// A joystick SDL has no mapping for, and a mapping line that makes it a
+// controller.
+struct TUnmappedStick {
+  TUnmappedStick() {
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    Device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    char Text[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(Device), Text, sizeof Text);
+    // As gamecontrollerdb.txt writes GUIDs: without the name's checksum.
+    Guid = std::string(Text).replace(4, 4, "0000");
+  }
+  ~TUnmappedStick() {
+    SDL_JoystickDetachVirtual(Device);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+  std::string Mapping() const {
+    return Guid + ",Test Pad,a:b0,b:b1,start:b2,back:b3,leftx:a0,lefty:a1,platform:Linux,";
+  }
+  bool Known() const {
+    char* Found = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(Guid.c_str()));
+    SDL_free(Found);
+    return Found != nullptr;
+  }
+  int Device = -1;
+  std::string Guid;
+};
+
+TEST(ControllerMappingsTest, AFileInTheHomeFolderMakesAJoystickAController) {
+  TDXInput Input;
+  TUnmappedStick Stick;
+  ASSERT_GE(Stick.Device, 0) << SDL_GetError();
+  PumpInto(Input);
+  ASSERT_FALSE(Stick.Known());
+  ASSERT_EQ(Input.ControllerCount(), 0);
+
+  zendrik::test::TTempDir Home;
+  std::ofstream(Home.Path("gamecontrollerdb.txt"))
+      << "# Game Controller DB for SDL\n"
+      << "03000000ffffffffffffffffffffffff,Elsewhere,a:b0,platform:Windows,\n"
+      << Stick.Mapping() << "\n";
+  EXPECT_EQ(Input.AddMappingsFromFile(Home.Path("gamecontrollerdb.txt")), 1);
+  EXPECT_TRUE(Stick.Known());
+  EXPECT_EQ(Input.ControllerCount(), 1);
+}
+
+TEST(ControllerMappingsTest, DamagedOrUnreadableFilesAddNothing) {
+  TDXInput Input;
+  TUnmappedStick Stick;
+  zendrik::test::TTempDir Home;
+  std::ofstream(Home.Path("damaged.txt"), std::ios::binary)
+      << std::string("\0\x89PNG\r\n", 7) << "not,a,mapping\n"
+      << "garbage platform:Linux,\n" << Stick.Guid << ",cut off\n";
+  EXPECT_EQ(Input.AddMappingsFromFile(Home.Path("damaged.txt")), 0);
+  EXPECT_FALSE(Stick.Known());
+  // A folder where the file should be, and no file at all.
+  std::filesystem::create_directory(Home.Path("folder"));
+  for (const char* Name : {"folder", "missing.txt"}) {
+    const std::string Error =
+        zendrik::test::ErrorOf([&] { Input.AddMappingsFromFile(Home.Path(Name)); });
+    EXPECT_NE(Error.find(Name), std::string::npos) << Error;
+  }
+  EXPECT_EQ(Input.ControllerCount(), 0);
+}
+
+TEST(ControllerMappingsTest, SDLReadsTheEnvironmentsMappingsAtStart) {
+  // SDL reads the variable once, when its joystick system starts: the
+  // stick's GUID is learnt first, with the system stopped again after.
+  std::string Mapping;
+  {
+    TUnmappedStick Probe;
+    Mapping = Probe.Mapping();
+  }
+  setenv("SDL_GAMECONTROLLERCONFIG", Mapping.c_str(), 1);
+  TDXInput Input;
+  TUnmappedStick Stick;
+  PumpInto(Input);
+  unsetenv("SDL_GAMECONTROLLERCONFIG");
+  EXPECT_TRUE(Stick.Known());
+  EXPECT_EQ(Input.ControllerCount(), 1);
 }

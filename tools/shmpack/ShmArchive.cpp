@@ -2,8 +2,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,17 +33,24 @@ std::string ReadFile(const std::string& Path) {
   return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
 }
 
-void WriteEntries(archive* A, const std::string& Path, const std::vector<std::string>& Files) {
+std::string NameOf(const std::string& File) {
+  return std::filesystem::path(File).filename().string();
+}
+
+void WriteEntries(archive* A, const std::string& Path, std::vector<std::string> Files,
+                  time_t EntryTime) {
+  std::sort(Files.begin(), Files.end(),
+            [](const std::string& L, const std::string& R) { return NameOf(L) < NameOf(R); });
   for (const std::string& File : Files) {
     const std::string Data = ReadFile(File);
-    struct stat Info {};
-    stat(File.c_str(), &Info);
     EntryPtr Entry(archive_entry_new(), archive_entry_free);
-    archive_entry_set_pathname(Entry.get(), std::filesystem::path(File).filename().c_str());
+    archive_entry_set_pathname(Entry.get(), NameOf(File).c_str());
     archive_entry_set_filetype(Entry.get(), AE_IFREG);
     archive_entry_set_perm(Entry.get(), 0644);
+    archive_entry_set_uid(Entry.get(), 0);
+    archive_entry_set_gid(Entry.get(), 0);
     archive_entry_set_size(Entry.get(), static_cast<la_int64_t>(Data.size()));
-    archive_entry_set_mtime(Entry.get(), Info.st_mtime, 0);
+    archive_entry_set_mtime(Entry.get(), EntryTime, 0);
     if (archive_write_header(A, Entry.get()) != ARCHIVE_OK) Fail("write", Path, A);
     if (!Data.empty() &&
         archive_write_data(A, Data.data(), Data.size()) != static_cast<la_ssize_t>(Data.size())) {
@@ -53,11 +61,24 @@ void WriteEntries(archive* A, const std::string& Path, const std::vector<std::st
 
 }  // namespace
 
+time_t EntryTimeOf(const char* SourceDateEpoch) {
+  constexpr time_t ZipEpoch = 315532800;  // 1980-01-01 00:00:00 UTC
+  if (SourceDateEpoch == nullptr) return ZipEpoch;
+  const std::string Text = SourceDateEpoch;
+  long long Seconds = 0;
+  const auto Result = std::from_chars(Text.data(), Text.data() + Text.size(), Seconds);
+  if (Text.empty() || Result.ec != std::errc() || Result.ptr != Text.data() + Text.size() ||
+      Seconds < ZipEpoch) {
+    throw ExException(Format("SOURCE_DATE_EPOCH \"%s\" is no time from 1980 on", Text.c_str()));
+  }
+  return static_cast<time_t>(Seconds);
+}
+
 void WriteArchive(const std::string& Path, const std::vector<std::string>& Files,
-                  const std::string& Password) {
+                  const std::string& Password, time_t EntryTime) {
   std::set<std::string> Names;
   for (const std::string& File : Files) {
-    if (!Names.insert(std::filesystem::path(File).filename().string()).second) {
+    if (!Names.insert(NameOf(File)).second) {
       throw ExException(Format("Two files named \"%s\" for \"%s\"",
                                std::filesystem::path(File).filename().c_str(), Path.c_str()));
     }
@@ -76,7 +97,7 @@ void WriteArchive(const std::string& Path, const std::vector<std::string>& Files
     if (archive_write_open_filename(A.get(), Temp.c_str()) != ARCHIVE_OK) {
       Fail("create", Path, A.get());
     }
-    WriteEntries(A.get(), Path, Files);
+    WriteEntries(A.get(), Path, Files, EntryTime);
     if (archive_write_close(A.get()) != ARCHIVE_OK) Fail("write", Path, A.get());
     std::filesystem::rename(Temp, Path);
   } catch (...) {

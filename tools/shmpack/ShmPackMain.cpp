@@ -1,7 +1,12 @@
 // shmpack: packs game files into one of the game's ".shm" archives.
 //
 //   shmpack --out Data/Game/default.shm [--password qjx] FILE...
+//
+// Entries carry the time SOURCE_DATE_EPOCH names, else a fixed one, so that
+// two builds give the same archives.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,7 +31,12 @@ int main(int Argc, char** Argv) {
     return 2;
   }
   try {
-    zendrik::shm::WriteArchive(Out, Files, Password);
+    // ZIP keeps an entry's time as a local date: read it in UTC, so that
+    // the machine's time zone changes nothing.
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    zendrik::shm::WriteArchive(Out, Files, Password,
+                               zendrik::shm::EntryTimeOf(std::getenv("SOURCE_DATE_EPOCH")));
   } catch (const std::exception& E) {
     std::fprintf(stderr, "shmpack: %s\n", E.what());
     return 1;

@@ -1,7 +1,11 @@
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +19,8 @@ namespace zendrik::shm {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr time_t kTime = 1700000000;
 
 class ShmArchiveTest : public ::testing::Test {
  protected:
@@ -43,7 +49,7 @@ TEST_F(ShmArchiveTest, PackedFilesComeBackFlatWithThePassword) {
   const std::vector<std::string> Files = {Write("Units.dat", Binary),
                                           Write("sub/Levels.dat", "levels_count = 0\n"),
                                           Write("Empty.dat", "")};
-  WriteArchive(Archive(), Files, "qjx");
+  WriteArchive(Archive(), Files, "qjx", kTime);
   const std::map<std::string, std::string> Expected = {
       {"Units.dat", Binary}, {"Levels.dat", "levels_count = 0\n"}, {"Empty.dat", ""}};
   EXPECT_EQ(ReadArchive(Archive(), "qjx"), Expected);
@@ -51,7 +57,7 @@ TEST_F(ShmArchiveTest, PackedFilesComeBackFlatWithThePassword) {
 }
 
 TEST_F(ShmArchiveTest, EncryptedArchiveRefusesAWrongOrMissingPassword) {
-  WriteArchive(Archive(), {Write("Units.dat", "secret records")}, "qjx");
+  WriteArchive(Archive(), {Write("Units.dat", "secret records")}, "qjx", kTime);
   for (const char* Password : {"qjy", ""}) {
     SCOPED_TRACE(Password);
     try {
@@ -65,17 +71,74 @@ TEST_F(ShmArchiveTest, EncryptedArchiveRefusesAWrongOrMissingPassword) {
 }
 
 TEST_F(ShmArchiveTest, ArchiveWithoutPasswordIsPlainlyReadable) {
-  WriteArchive(Archive(), {Write("1.xm", "module")}, "");
+  WriteArchive(Archive(), {Write("1.xm", "module")}, "", kTime);
   EXPECT_EQ(ReadArchive(Archive(), "").at("1.xm"), "module");
 }
 
 TEST_F(ShmArchiveTest, BadInputFailsAndKeepsTheOldArchive) {
-  WriteArchive(Archive(), {Write("Units.dat", "old")}, "");
-  EXPECT_THROW(WriteArchive(Archive(), {(dir_ / "in" / "absent.dat").string()}, ""), ExException);
-  EXPECT_THROW(WriteArchive(Archive(), {Write("a.dat", "1"), Write("sub/a.dat", "2")}, ""),
+  WriteArchive(Archive(), {Write("Units.dat", "old")}, "", kTime);
+  EXPECT_THROW(WriteArchive(Archive(), {(dir_ / "in" / "absent.dat").string()}, "", kTime),
                ExException);
+  EXPECT_THROW(
+      WriteArchive(Archive(), {Write("a.dat", "1"), Write("sub/a.dat", "2")}, "", kTime),
+      ExException);
   EXPECT_EQ(ReadArchive(Archive(), "").at("Units.dat"), "old");
   EXPECT_FALSE(fs::exists(Archive() + ".part"));
+}
+
+// Each entry's name and time, in the archive's order.
+std::vector<std::pair<std::string, time_t>> Listing(const std::string& Path,
+                                                    const std::string& Password) {
+  std::unique_ptr<archive, int (*)(archive*)> A(archive_read_new(), archive_read_free);
+  archive_read_support_format_zip(A.get());
+  if (!Password.empty()) archive_read_add_passphrase(A.get(), Password.c_str());
+  EXPECT_EQ(archive_read_open_filename(A.get(), Path.c_str(), 16384), ARCHIVE_OK);
+  std::vector<std::pair<std::string, time_t>> Result;
+  archive_entry* Entry = nullptr;
+  while (archive_read_next_header(A.get(), &Entry) == ARCHIVE_OK) {
+    Result.emplace_back(archive_entry_pathname(Entry), archive_entry_mtime(Entry));
+  }
+  return Result;
+}
+
+std::string Bytes(const std::string& Path) {
+  std::ifstream Stream(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ShmArchiveTest, TheSameFilesGiveTheSameArchiveWhateverTheirTimesAndOrder) {
+  const std::string B = Write("b.dat", "second"), A = Write("a.dat", "first"),
+                    C = Write("sub/c.dat", std::string(5000, 'c'));
+  for (const std::string& Password : {std::string(), std::string("qjx")}) {
+    SCOPED_TRACE(Password);
+    const std::string First = (dir_ / "first.shm").string();
+    const std::string Second = (dir_ / "second.shm").string();
+    fs::last_write_time(A, fs::file_time_type::clock::now() - std::chrono::hours(50));
+    WriteArchive(First, {B, C, A}, Password, kTime);
+    fs::last_write_time(A, fs::file_time_type::clock::now());
+    WriteArchive(Second, {A, B, C}, Password, kTime);
+    const std::vector<std::pair<std::string, time_t>> Expected = {
+        {"a.dat", kTime}, {"b.dat", kTime}, {"c.dat", kTime}};
+    EXPECT_EQ(Listing(First, Password), Expected);
+    EXPECT_EQ(Listing(Second, Password), Expected);
+    if (Password.empty()) {
+      EXPECT_EQ(Bytes(First), Bytes(Second));
+    } else {
+      // Only the random salt, and the ciphertext drawn from it, may differ.
+      EXPECT_EQ(Bytes(First).size(), Bytes(Second).size());
+      EXPECT_EQ(ReadArchive(First, Password), ReadArchive(Second, Password));
+    }
+  }
+}
+
+TEST(EntryTime, SourceDateEpochElseTheZipEpoch) {
+  EXPECT_EQ(EntryTimeOf(nullptr), 315532800);
+  EXPECT_EQ(EntryTimeOf("1700000000"), 1700000000);
+  EXPECT_EQ(EntryTimeOf("315532800"), 315532800);
+  for (const char* Bad : {"", "soon", "17e8", "1700000000 ", "-1", "315532799"}) {
+    SCOPED_TRACE(Bad);
+    EXPECT_THROW(EntryTimeOf(Bad), ExException);
+  }
 }
 
 TEST_F(ShmArchiveTest, DamagedArchiveFailsWithAReason) {
