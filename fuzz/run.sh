@@ -10,6 +10,9 @@
 #   GAMEFILES       the normal build's game files, whose larger files join
 #                   the scratch corpora when present (default build/gamefiles)
 #   DATA_DIR        the normal build's archives (default build/Data)
+#   FUZZ_TMPDIR     where the targets write their input files (default: a
+#                   folder in /dev/shm where there is one: on a disk the
+#                   file targets run several times slower)
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +24,10 @@ DATA_DIR=${DATA_DIR:-$ROOT/build/Data}
 ALL="level_script units_dat weapons_dat scores_dat score_reply settings_cfg region image_list wave_list archive score_service"
 TARGETS=${*:-$ALL}
 SUMMARY=$BUILD/fuzz-summary.txt
+if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  FUZZ_TMPDIR=/dev/shm
+fi
+SCRATCH_ROOT=${FUZZ_TMPDIR:-$BUILD}
 
 # Built game files too large to commit as seeds, by target.
 built_inputs() {
@@ -44,9 +51,9 @@ for target in $TARGETS; do
   fi
   corpus=$BUILD/fuzz-corpus/$target
   artifacts=$BUILD/fuzz-artifacts/$target
-  scratch=$BUILD/fuzz-tmp/$target
+  scratch=$(mktemp -d "$SCRATCH_ROOT/zendrik-fuzz-$target-XXXXXX")
   log=$BUILD/fuzz-logs/$target.log
-  mkdir -p "$corpus" "$artifacts" "$scratch" "$(dirname "$log")"
+  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
   cp "$seeds"/* "$corpus"/
   for file in $(built_inputs "$target"); do
     if [ -f "$file" ]; then cp "$file" "$corpus/built_$(basename "$file")"; fi
