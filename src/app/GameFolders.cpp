@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The base directory specification ignores relative and empty values.
+// XDG base directories that are empty or relative do not count.
 bool UsableBase(const std::optional<std::string>& Value) {
   return Value && !Value->empty() && fs::path(*Value).is_absolute();
 }
