@@ -42,4 +42,9 @@ std::string WriteFuzzFile(const std::string& Name, const uint8_t* Data, size_t S
   return Path;
 }
 
+void UseHeadlessSdl() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 }  // namespace zendrik::fuzz

@@ -12,5 +12,8 @@ namespace zendrik::fuzz {
 const std::string& FuzzFolder();
 // Writes Size bytes of Data to Name inside FuzzFolder() and returns its path.
 std::string WriteFuzzFile(const std::string& Name, const uint8_t* Data, size_t Size);
+// The list loaders open SDL: without a screen or a sound card, its
+// offscreen video and dummy audio drivers.
+void UseHeadlessSdl();
 
 }  // namespace zendrik::fuzz

@@ -2,7 +2,6 @@
 // and the PNG pictures in it, decoded by SDL_image, under SDL's offscreen
 // driver.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "FuzzFiles.h"
@@ -12,8 +11,7 @@
 using namespace zendrik;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  fuzz::UseHeadlessSdl();
   return 0;
 }
 

@@ -1,7 +1,6 @@
 // Feeds a wave list (.dxw) to TDXWaveList::LoadFromFile: the list file and
 // the WAV sounds in it, read by SDL, under SDL's dummy audio driver.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "FuzzFiles.h"
@@ -11,8 +10,7 @@
 using namespace zendrik;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  fuzz::UseHeadlessSdl();
   return 0;
 }
 
