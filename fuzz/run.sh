@@ -1,12 +1,14 @@
 #!/bin/sh
 # Runs the fuzz targets one after another, each for FUZZ_SECONDS seconds
-# (default 60) on a scratch copy of its seed corpus under the build folder,
+# (default 60), or until FUZZ_RUNS inputs when that comes first, on a
+# scratch copy of its seed corpus under the build folder,
 # with the limits of a finding: a crash or sanitizer report, 10 s for one
 # input, 2 GB of memory. Targets are named on the command line (default:
 # all). Ends non-zero when any target had a finding; the input that caused
 # it is left in BUILD/fuzz-artifacts/TARGET/.
 #
 #   FUZZ_BUILD_DIR  the clang build folder (default build-fuzz)
+#   FUZZ_RUNS       stop a target after this many inputs (default: no cap)
 #   GAMEFILES       the normal build's game files, whose larger files join
 #                   the scratch corpora when present (default build/gamefiles)
 #   DATA_DIR        the normal build's archives (default build/Data)
@@ -19,6 +21,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 case $BUILD in /*) ;; *) BUILD=$ROOT/$BUILD ;; esac
 SECONDS_EACH=${FUZZ_SECONDS:-60}
+RUNS_CAP=${FUZZ_RUNS:--1}
 GAMEFILES=${GAMEFILES:-$ROOT/build/gamefiles}
 DATA_DIR=${DATA_DIR:-$ROOT/build/Data}
 ALL="level_script units_dat weapons_dat scores_dat score_reply settings_cfg region image_list wave_list archive score_service"
@@ -61,7 +64,7 @@ for target in $TARGETS; do
 
   echo "== $target: ${SECONDS_EACH}s"
   status=0
-  TMPDIR=$scratch nice -n 19 "$binary" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
+  TMPDIR=$scratch nice -n 19 "$binary" -max_total_time="$SECONDS_EACH" -runs="$RUNS_CAP" -rss_limit_mb=2048 \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" \
     > "$log" 2>&1 || status=$?
   rm -rf "$scratch"
