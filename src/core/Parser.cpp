@@ -1,8 +1,8 @@
 #include "core/Parser.h"
 
 #include <charconv>
-#include <iterator>
 
+#include "support/FileUtils.h"
 #include "support/StrUtils.h"
 
 namespace zendrik {
@@ -27,7 +27,7 @@ bool IsFloatType(char C) {
 }  // namespace
 
 TParser::TParser(std::istream& Stream)
-    : source_(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()) {
+    : source_(ReadRest<std::string>(Stream)) {
   text_end_ = source_.find('\0');
   if (text_end_ == std::string::npos) text_end_ = source_.size();
   NextToken();

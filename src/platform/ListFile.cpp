@@ -1,7 +1,6 @@
 #include "platform/ListFile.h"
 
 #include <fstream>
-#include <iterator>
 #include <ostream>
 
 #include "support/FileUtils.h"
@@ -51,7 +50,7 @@ class TReader {
   TReader(const std::string& Path, const char (&Magic)[4]) : path_(Path) {
     std::ifstream Stream(Path, std::ios::binary);
     if (!Stream) throw EListFileError(Format("Cannot open list file %s", Path.c_str()));
-    data_.assign(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+    data_ = ReadRest<std::vector<char>>(Stream);
     if (Stream.bad()) throw EListFileError(Format("Cannot read list file %s", Path.c_str()));
     if (data_.size() < 4 ||
         std::string(data_.begin(), data_.begin() + 4) != std::string(Magic, Magic + 4)) {

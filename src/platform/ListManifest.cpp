@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 
+#include "support/FileUtils.h"
 #include "support/StrUtils.h"
 
 namespace zendrik {
@@ -172,7 +172,7 @@ std::vector<uint8_t> ReadWhole(const std::filesystem::path& Path, const std::str
   std::ifstream Stream(Path, std::ios::binary);
   std::vector<uint8_t> Data;
   if (Stream) {
-    Data.assign(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+    Data = ReadRest<std::vector<uint8_t>>(Stream);
   }
   if (!Stream && !Stream.eof()) {
     throw EListManifestError(

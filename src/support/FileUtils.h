@@ -2,7 +2,7 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
+#include <istream>
 #include <string>
 
 namespace zendrik {
@@ -13,5 +13,18 @@ namespace zendrik {
 // file then stays as it was.
 void WriteFileAtomically(const std::string& Path,
                          const std::function<void(std::ostream& Stream)>& Writer);
+
+// Reads what is left of Stream into a byte container (std::string or a vector
+// of char or uint8_t). Reads in blocks: byte-wise stream iterators are many
+// times slower on the large list files. A read error leaves Stream bad().
+template <class TBytes>
+TBytes ReadRest(std::istream& Stream) {
+  TBytes Data;
+  char Block[64 * 1024];
+  while (Stream.read(Block, sizeof Block) || Stream.gcount() > 0) {
+    Data.insert(Data.end(), Block, Block + Stream.gcount());
+  }
+  return Data;
+}
 
 }  // namespace zendrik

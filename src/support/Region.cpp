@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <istream>
-#include <iterator>
 #include <limits>
 #include <ostream>
 
 #include "support/Exceptions.h"
+#include "support/FileUtils.h"
 
 namespace zendrik {
 
@@ -174,8 +174,7 @@ void TRgn::SaveToStream(std::ostream& Stream) const {
 }
 
 void TRgn::LoadFromStream(std::istream& Stream) {
-  std::vector<uint8_t> Data((std::istreambuf_iterator<char>(Stream)),
-                            std::istreambuf_iterator<char>());
+  const auto Data = ReadRest<std::vector<uint8_t>>(Stream);
   SetFromData(Data.size(), Data.data());
 }
 
