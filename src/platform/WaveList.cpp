@@ -27,15 +27,22 @@ uint32_t LittleEndian32(const std::vector<uint8_t>& Data, size_t At) {
 // SDL sets aside what a chunk declares before it reads the chunk, so every
 // chunk that SDL may read must fit in the bytes after its header. Empty when
 // all do. The chunks end where the RIFF chunk says, unless it says nothing
-// (0) or more than there is, as SDL reads them.
+// (0) or more than there is, as SDL reads them. SDL also reads a wave whose
+// RIFF header is missing, from its "WAVE" on, to the end of the bytes.
 std::string ChunkFault(const std::vector<uint8_t>& Wav) {
-  if (Wav.size() < 12 || std::memcmp(Wav.data(), "RIFF", 4) != 0 ||
-      std::memcmp(Wav.data() + 8, "WAVE", 4) != 0) {
+  size_t Start = 0;
+  size_t End = Wav.size();
+  if (Wav.size() >= 12 && std::memcmp(Wav.data(), "RIFF", 4) == 0 &&
+      std::memcmp(Wav.data() + 8, "WAVE", 4) == 0) {
+    const uint32_t Declared = LittleEndian32(Wav, 4);
+    if (Declared != 0 && Declared <= Wav.size() - 8) End = size_t{8} + Declared;
+    Start = 12;
+  } else if (Wav.size() >= 4 && std::memcmp(Wav.data(), "WAVE", 4) == 0) {
+    Start = 4;
+  } else {
     return {};  // SDL refuses it before reading any chunk
   }
-  const uint32_t Declared = LittleEndian32(Wav, 4);
-  const size_t End = Declared == 0 || Declared > Wav.size() - 8 ? Wav.size() : size_t{8} + Declared;
-  for (size_t At = 12; At + 8 <= End;) {
+  for (size_t At = Start; At + 8 <= End;) {
     const uint32_t Size = LittleEndian32(Wav, At + 4);
     const size_t Left = Wav.size() - (At + 8);
     if (Size > Left) {

@@ -134,6 +134,9 @@ TEST_F(SoundTest, SoundsThatWouldDemandHugeMemoryAreRefused) {
   std::vector<uint8_t> Trailer = WavBytes(8000, 2);
   const uint8_t Junk[] = {'j', 'u', 'n', 'k', 0xFF, 0xFF, 0xFF, 0xFF};
   Trailer.insert(Trailer.end(), std::begin(Junk), std::end(Junk));
+  // SDL reads a wave without its RIFF header as well.
+  const std::vector<uint8_t> Full = WavBytes(8000, 2);
+  const std::vector<uint8_t> Headless(Full.begin() + 8, Full.end());
   struct TCase {
     const char* Name;
     std::vector<uint8_t> Wav;
@@ -145,10 +148,13 @@ TEST_F(SoundTest, SoundsThatWouldDemandHugeMemoryAreRefused) {
        "WAV chunk 'data' of 3000000000 bytes where 4 follow"},
       {"Wide", Patched(WavBytes(8000, 2), 16, 0x7FFFFFFF), 0,
        "WAV chunk 'fmt ' of 2147483647 bytes where 28 follow"},
+      {"Headless", Patched(Headless, 32, 3000000000u), 0,
+       "WAV chunk 'data' of 3000000000 bytes where 4 follow"},
       {"Slow", WavBytes(1, 601), 0, "sound of 601 seconds at 1 Hz, longer than 600"},
       {"Slowed", WavBytes(8000, 80000), 100, "sound of 800 seconds at 100 Hz, longer than 600"},
       {"Longest", WavBytes(1, 600), 0, nullptr},
       {"Trailer", Trailer, 0, nullptr},  // bytes after the RIFF chunk are not read
+      {"HeadlessWhole", Headless, 0, nullptr},
   };
   // Without a device: nothing is converted, only loading is checked.
   TDXWaveList Quiet;
