@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME zendrik)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 # The canvas finds "Times New Roman" through fontconfig as Liberation Serif.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-liberation2")
+# Names and fields in other scripts are drawn from whatever font has their
+# characters: CJK from Noto, the rest mostly from DejaVu.
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-dejavu-core")
 # CPack indents the lines after the first.
 set(CPACK_COMPONENT_GAME_DESCRIPTION "2D space shooter
 Zendrik is a single-player 2D space shooter. You fly a ship at the bottom of

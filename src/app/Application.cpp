@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/MainForm.h"
-#include "dlglib/Utf8.h"
+#include "support/Utf8.h"
 #include "dlglib/WidgetInput.h"
 #include "presentation/Scenery.h"
 #include "support/Clock.h"

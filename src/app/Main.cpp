@@ -42,7 +42,7 @@ void ShowErrorBox(const std::string& Message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int RunProgram(int argc, char** argv) {
   TProgramOptions Options;
   try {
     Options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -75,8 +75,16 @@ int main(int argc, char** argv) {
     return Fail(E.what());
   }
   const fs::path DataRoot = fs::absolute(Folders.DataRoot, Ec);
-  if (Ec || !fs::is_directory(DataRoot / "Data")) {
-    return Fail("no game data: " + (DataRoot / "Data").string() + " is not a folder");
+  if (Ec) return Fail("cannot use the data folder " + Folders.DataRoot + ": " + Ec.message());
+  const bool HasData = fs::is_directory(DataRoot / "Data", Ec);
+  if (Ec && Ec != std::errc::no_such_file_or_directory) {
+    return Fail("cannot read the game data in " + (DataRoot / "Data").string() + ": " +
+                Ec.message());
+  }
+  if (!HasData) return Fail("no game data: " + (DataRoot / "Data").string() + " is not a folder");
+  if (access((DataRoot / "Data").c_str(), R_OK | X_OK) != 0) {
+    return Fail("cannot read the game data in " + (DataRoot / "Data").string() + ": " +
+                std::strerror(errno));
   }
   // Files named on the command line are where the caller meant them.
   if (!Options.ScriptFile.empty()) Options.ScriptFile = fs::absolute(Options.ScriptFile, Ec);
@@ -139,5 +147,17 @@ int main(int argc, char** argv) {
   } catch (const std::exception& E) {
     SetApplicationExceptionHandler(nullptr);
     return Fail(E.what());
+  }
+}
+
+int main(int argc, char** argv) {
+  // Whatever a file system or a library throws at start-up or shut-down
+  // ends in one line and status 1, never in an abort.
+  try {
+    return RunProgram(argc, argv);
+  } catch (const std::exception& E) {
+    return Fail(E.what());
+  } catch (...) {
+    return Fail("unexpected error");
   }
 }

@@ -141,8 +141,10 @@ class TMainForm : public TObject {
   virtual void DrawDialog();
   virtual void MoveFrame(int LagCount);
   void SetPaused(bool Pause);
-  void FormActivate(TObject*) { SetPaused(false); }
-  void FormDeactivate(TObject*) { SetPaused(true); }
+  // Losing the focus pauses play; regaining it resumes only a pause that
+  // losing it made, never one of the player or of an open dialog.
+  void FormActivate(TObject* Sender);
+  void FormDeactivate(TObject* Sender);
   void WMSysCommand(TSysCommand Command);
   void ToggleFullScreen();
   // The application-level handler of errors that reach the loop.
@@ -357,6 +359,8 @@ class TMainForm : public TObject {
   void BuildStageScreenSprites(bool Opening);
   void FinishReturnToMenu();
   void RetireDialog();
+  // A dialog that belongs to a screen being left goes with it, unanswered.
+  void DismissDialog();
   // The buttons of the menu screen under a dialog: the main menu's, or the
   // high-score screen's back, clear and view-online buttons.
   void EnableScreenButtons(bool Enabled);
@@ -393,6 +397,8 @@ class TMainForm : public TObject {
   bool startedUp_ = false;
   bool settingsLoaded_ = false;
   bool soundReady_ = false;
+  // The pause was made by the window losing the focus.
+  bool pausedByDeactivation_ = false;
 };
 
 }  // namespace zendrik

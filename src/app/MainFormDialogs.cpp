@@ -12,8 +12,6 @@
 
 namespace zendrik {
 
-void TMainForm::RetireDialog() { Retire(std::move(Dialog)); }
-
 template <class TMake>
 void TMainForm::OpenDialog(TMake Make) {
   BeginUpdate();
@@ -84,10 +82,18 @@ void TMainForm::OpenSendResultDialog() {
 void TMainForm::OpenClearDialog(TObject*) {
   OpenDialog([this] {
     return CreateClearScoresDialog(DlgDXImageList, DialogHandlers([this](TObject* Sender) {
-                                     ScoresTable().SetDefaults();
+                                     ScoresTable().ClearToDefaults();
                                      CloseDialog(Sender);
                                    }));
   });
+}
+
+void TMainForm::RetireDialog() { Retire(std::move(Dialog)); }
+
+void TMainForm::DismissDialog() {
+  if (!Dialog) return;
+  RetireDialog();
+  DlgDXImageList.Clear();
 }
 
 void TMainForm::BeforeDialog() {
@@ -96,8 +102,14 @@ void TMainForm::BeforeDialog() {
     case gsMenu:
       EnableScreenButtons(false);
       break;
-    case gsPaused:
     case gsGameEnded:
+      // The way back to the menu waits for the dialog: closing it starts
+      // the timer again (through QuitGame), so the menu never opens under
+      // a dialog of the game that ended.
+      GameOverTimer.SetEnabled(false);
+      SetCursorVisible(true);
+      break;
+    case gsPaused:
     case gsTransition:
     case gsPlaying:
     case gsVictory:

@@ -153,10 +153,23 @@ void TMainForm::SetPaused(bool Pause) {
     if (CurrentSong) CurrentSong->Stop();
   } else {
     if (GameState != gsPaused) return;
+    pausedByDeactivation_ = false;
     GameState = SavedState;
     if (GameState == gsPlaying) Scene->SetActive(true);
     if (CurrentSong && Settings().Music) CurrentSong->Play();
   }
+}
+
+void TMainForm::FormActivate(TObject*) {
+  if (!pausedByDeactivation_) return;
+  pausedByDeactivation_ = false;
+  if (!Dialog) SetPaused(false);
+}
+
+void TMainForm::FormDeactivate(TObject*) {
+  if (GameState != gsPlaying) return;
+  SetPaused(true);
+  pausedByDeactivation_ = true;
 }
 
 void TMainForm::WMSysCommand(TSysCommand Command) {
@@ -170,7 +183,10 @@ void TMainForm::WMSysCommand(TSysCommand Command) {
     case SC_RESTORE:
       DXTimer.SetEnabled(true);
       DXDraw.SetCaption(ApplicationTitle);
-      if (GameState != gsLoading && CurrentSong && Settings().Music) CurrentSong->Play();
+      // A paused game stays silent until it resumes.
+      if (GameState != gsLoading && GameState != gsPaused && CurrentSong && Settings().Music) {
+        CurrentSong->Play();
+      }
       break;
   }
 }

@@ -85,7 +85,17 @@ void TMainForm::StartClick(TObject*) {
 
 void TMainForm::StartGame() {
   BeginUpdate();
-  PlayerUnit = ObjectsFactory().CreatePlayer();
+  DismissDialog();
+  try {
+    PlayerUnit = ObjectsFactory().CreatePlayer();
+  } catch (const std::exception& E) {
+    // The game files went missing after start-up checked them: the program
+    // ends with the message, as it does for a damaged archive.
+    EndUpdate();
+    ErrorBox(E.what());
+    Terminate(1);
+    return;
+  }
   PlayerControl->Unit = PlayerUnit.get();
   TStage* Stage = nullptr;
   try {
@@ -426,6 +436,7 @@ void TMainForm::GameOverTimerTimer(TObject*) { ReturnToMenu(); }
 void TMainForm::ReturnToMenu() {
   BeginUpdate();
   GameOverTimer.SetEnabled(false);
+  DismissDialog();
   try {
     if (CurrentSong) CurrentSong->Stop();
     CurrentSong = MenuSong.get();

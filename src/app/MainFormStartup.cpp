@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/MainForm.h"
+#include "core/ObjectsFactory.h"
 #include "core/PlayerControl.h"
 #include "core/Registry.h"
 #include "core/Scene.h"
@@ -233,9 +234,15 @@ void TMainForm::FormCreate() {
     WantFullScreen = Settings().FullScreen;
     settingsLoaded_ = true;
   } catch (const std::exception& E) {
-    // A damaged settings file is reported and kept as it is: the game runs
-    // with the defaults and does not write over it.
-    ErrorBox(Format("settings.cfg: %s", E.what()));
+    // A damaged settings file is kept aside, as a damaged score table is:
+    // the game runs with what could be read and writes a whole, valid file
+    // at shut-down, so the warning comes once. Where it cannot be moved
+    // aside, it is not written over either.
+    std::error_code Ec;
+    std::filesystem::rename("settings.cfg", "settings.cfg.damaged", Ec);
+    settingsLoaded_ = !Ec;
+    ErrorBox(Ec ? Format("settings.cfg: %s", E.what())
+                : Format("settings.cfg: %s; it was kept as settings.cfg.damaged.", E.what()));
   }
   if (WantFullScreen != FullScreenActive) ToggleFullScreen();
   SplashTimer.SetEnabled(true);
@@ -279,6 +286,11 @@ void TMainForm::SplashTimerTimer(TObject*) {
   MoveDataToTemp();
   try {
     LoadGameData(DataFolder + "Units.dat", DataFolder + "Weapons.dat", DataFolder + "Levels.dat");
+    // The first game's player reads the unit and weapon files: a missing or
+    // damaged game archive ends the program here, before the menu, not at
+    // the click on Start.
+    PlayerUnit = ObjectsFactory().CreatePlayer();
+    PlayerControl->Unit = PlayerUnit.get();
     MenuSong = std::make_unique<TDXSong>();
     MenuSong->LoadSong(DataFolder + "1.xm");
     GameSong = std::make_unique<TDXSong>();

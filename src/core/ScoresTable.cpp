@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <vector>
 
+#include "support/FileUtils.h"
+#include "support/Utf8.h"
+
 namespace zendrik {
 
 ScoreEntry::ScoreEntry(const std::string& Name, int32_t Score) : score_(Score) {
-  nameLength_ = static_cast<uint8_t>(std::min<size_t>(Name.size(), MaxNameLength));
-  std::memcpy(name_, Name.data(), nameLength_);
+  const std::string Stored = CutUtf8(Name, MaxNameLength);
+  nameLength_ = static_cast<uint8_t>(Stored.size());
+  std::memcpy(name_, Stored.data(), nameLength_);
 }
 
 void ScoreEntry::WriteRecord(uint8_t (&Record)[RecordSize]) const {
@@ -57,10 +62,21 @@ void TScoresTable::SetDefaults() {
   for (int I = 1; I <= Capacity; ++I) Add(new ScoreEntry("Anonymous", 22000 - 2000 * I));
 }
 
+void TScoresTable::ClearToDefaults() {
+  SetDefaults();
+  added_.clear();
+  clearedByPlayer_ = true;
+}
+
 void TScoresTable::AddScore(const std::string& Name, int32_t Score) {
   if (CheatMode) return;
   if (Count() == 0) SetDefaults();
   auto* Entry = new ScoreEntry(Name, Score);
+  added_.emplace_back(Entry->Name(), Score);
+  InsertRanked(Entry);
+}
+
+void TScoresTable::InsertRanked(ScoreEntry* Entry) {
   Insert(0, Entry);
   std::vector<TObject*> Sorted(begin(), end());
   std::stable_sort(Sorted.begin(), Sorted.end(), [](TObject* A, TObject* B) {
@@ -71,6 +87,30 @@ void TScoresTable::AddScore(const std::string& Name, int32_t Score) {
   }
   Qualified = IndexOf(Entry) < Capacity;
   while (Count() > Capacity) DeleteAndRelease(Count() - 1);
+}
+
+bool TScoresTable::LoadFromFile(const std::string& Path) {
+  added_.clear();
+  clearedByPlayer_ = false;
+  return TStorageList::LoadFromFile(Path);
+}
+
+bool TScoresTable::SaveToFile(const std::string& Path) {
+  if (Count() == 0) return false;
+  TFileLock Lock(Path + ".lock");
+  if (!clearedByPlayer_) {
+    TScoresTable OnDisk;
+    std::error_code Ec;
+    if (std::filesystem::exists(Path, Ec) && OnDisk.LoadFromFile(Path) && OnDisk.Count() > 0) {
+      for (const auto& [Name, Score] : added_) OnDisk.InsertRanked(new ScoreEntry(Name, Score));
+      Clear();
+      while (OnDisk.Count() > 0) Add(OnDisk.Extract(OnDisk.Items(0)));
+    }
+  }
+  if (!TStorageList::SaveToFile(Path)) return false;
+  added_.clear();
+  clearedByPlayer_ = false;
+  return true;
 }
 
 std::optional<int32_t> TScoresTable::LowestScore() const {

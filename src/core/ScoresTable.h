@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/ReleaseList.h"
 
@@ -18,7 +20,8 @@ class ScoreEntry : public TObject {
   ScoreEntry(const std::string& Name, int32_t Score);
   const char* ClassName() const override { return "ScoreEntry"; }
 
-  // The name as stored: at most 16 characters.
+  // The name as stored: at most 16 bytes, cut before a character that
+  // would not fit whole.
   std::string Name() const { return std::string(name_, nameLength_); }
   int32_t Score() const { return score_; }
 
@@ -48,12 +51,29 @@ class TScoresTable : public TStorageList {
   bool Qualified = false;
 
   void SetDefaults();
+  // The player cleared the table: the defaults, and the next save writes
+  // the table as it is instead of merging what is on disk back into it.
+  void ClearToDefaults();
   // Inserts the result, ranks by descending score and keeps the best ten.
   void AddScore(const std::string& Name, int32_t Score);
   // None for an empty table: any score then qualifies.
   std::optional<int32_t> LowestScore() const;
   // Whether a finished game with Score asks for a name.
   bool Qualifies(int32_t Score) const;
+
+  // Another copy of the game may share the file: under a lock beside it,
+  // the results this table gained since it was loaded or last saved are
+  // merged into what the file holds now, the best ten are kept (here too)
+  // and written. A file that cannot be read is replaced by this table.
+  bool SaveToFile(const std::string& Path) override;
+  bool LoadFromFile(const std::string& Path) override;
+
+ private:
+  void InsertRanked(ScoreEntry* Entry);
+
+  // Results added since the last load or save, in the order they came.
+  std::vector<std::pair<std::string, int32_t>> added_;
+  bool clearedByPlayer_ = false;
 };
 
 // The program's one table.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dlglib/CanvasUse.h"
-#include "dlglib/Utf8.h"
+#include "support/Utf8.h"
 
 namespace zendrik {
 

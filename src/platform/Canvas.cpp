@@ -3,13 +3,16 @@
 #include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include "platform/Surface.h"
 #include "support/Exceptions.h"
 #include "support/StrUtils.h"
+#include "support/Utf8.h"
 
 namespace zendrik {
 
@@ -20,6 +23,7 @@ class TFontCache {
  public:
   ~TFontCache() {
     CloseAll();
+    if (fallbackOrder_) FcFontSetDestroy(fallbackOrder_);
     if (ttfStarted_) TTF_Quit();
     if (fcStarted_) FcFini();
   }
@@ -104,6 +108,28 @@ class TFontCache {
     return It->second;
   }
 
+  // A face of the system's that draws Ch, at the size and in the style of
+  // Primary; none when no font has the character.
+  TTF_Font* Fallback(TTF_Font* Primary, int Size, char32_t Ch) {
+    auto Found = fallbacks_.find(Ch);
+    if (Found == fallbacks_.end()) Found = fallbacks_.emplace(Ch, FindFallback(Ch)).first;
+    if (!Found->second) return nullptr;
+    const TFace& Face = *Found->second;
+    const auto Key = std::make_tuple(Face.Path, Face.Index, Size);
+    auto It = open_.find(Key);
+    if (It == open_.end()) {
+      TTF_Font* Opened = TTF_OpenFontIndexDPI(Face.Path.c_str(), Size, Face.Index, 96, 96);
+      if (!Opened) {
+        Found->second.reset();
+        return nullptr;
+      }
+      It = open_.emplace(Key, Opened).first;
+    }
+    const int Style = TTF_GetFontStyle(Primary);
+    if (TTF_GetFontStyle(It->second) != Style) TTF_SetFontStyle(It->second, Style);
+    return It->second;
+  }
+
  private:
   struct TFace {
     std::string Path;
@@ -120,10 +146,7 @@ class TFontCache {
   // The system font fontconfig picks for the family; Bold tells whether the
   // file itself is bold, so that bold is synthesised only for regular faces.
   TFace Match(const TFont& Font, bool& Bold) {
-    if (!fcStarted_) {
-      if (!FcInit()) throw Exception("Cannot start fontconfig");
-      fcStarted_ = true;
-    }
+    StartFontconfig();
     FcPattern* Pattern = FcPatternCreate();
     FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font.Name.c_str()));
     FcPatternAddInteger(Pattern, FC_WEIGHT,
@@ -151,6 +174,49 @@ class TFontCache {
     return Face;
   }
 
+  // The fonts fontconfig would put in place of a sans-serif one, best
+  // first, asked once; outline fonts only, since SDL_ttf scales no bitmap
+  // (colour emoji) font to the text's size.
+  std::optional<TFace> FindFallback(char32_t Ch) {
+    StartFontconfig();
+    if (!fallbackOrder_) {
+      FcPattern* Pattern = FcPatternCreate();
+      FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+      FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
+      FcDefaultSubstitute(Pattern);
+      FcResult Result;
+      fallbackOrder_ = FcFontSort(nullptr, Pattern, FcFalse, nullptr, &Result);
+      FcPatternDestroy(Pattern);
+      if (!fallbackOrder_) return std::nullopt;
+    }
+    for (int I = 0; I < fallbackOrder_->nfont; ++I) {
+      FcPattern* Font = fallbackOrder_->fonts[I];
+      FcCharSet* Chars = nullptr;
+      FcBool Outline = FcFalse, Color = FcFalse;
+      FcChar8* File = nullptr;
+      if (FcPatternGetCharSet(Font, FC_CHARSET, 0, &Chars) != FcResultMatch ||
+          !FcCharSetHasChar(Chars, Ch) ||
+          FcPatternGetString(Font, FC_FILE, 0, &File) != FcResultMatch) {
+        continue;
+      }
+      FcPatternGetBool(Font, FC_OUTLINE, 0, &Outline);
+      FcPatternGetBool(Font, FC_COLOR, 0, &Color);
+      if (!Outline || Color) continue;
+      TFace Face;
+      Face.Path = reinterpret_cast<const char*>(File);
+      int Index = 0;
+      if (FcPatternGetInteger(Font, FC_INDEX, 0, &Index) == FcResultMatch) Face.Index = Index;
+      return Face;
+    }
+    return std::nullopt;
+  }
+
+  void StartFontconfig() {
+    if (fcStarted_) return;
+    if (!FcInit()) throw Exception("Cannot start fontconfig");
+    fcStarted_ = true;
+  }
+
   void CloseAll() {
     for (auto& Entry : open_) TTF_CloseFont(Entry.second);
     open_.clear();
@@ -164,6 +230,9 @@ class TFontCache {
   // whether the file itself is bold.
   std::map<std::tuple<std::string, unsigned>, std::pair<TFace, bool>> matched_;
   std::map<std::tuple<std::string, long, int>, TTF_Font*> open_;
+  FcFontSet* fallbackOrder_ = nullptr;
+  // The fallback found for each character asked for; none when no font has it.
+  std::map<char32_t, std::optional<TFace>> fallbacks_;
 };
 
 TFontCache& Fonts() {
@@ -190,10 +259,35 @@ TTF_Font* TCanvas::Selected() {
 
 void TCanvas::Release() { selected_ = nullptr; }
 
+std::vector<TCanvas::TRun> TCanvas::Runs(const std::string& Text) {
+  TTF_Font* Primary = Selected();
+  const std::u32string Chars = DecodeUtf8(Text);
+  const bool Whole = std::all_of(Chars.begin(), Chars.end(), [Primary](char32_t Ch) {
+    return TTF_GlyphIsProvided32(Primary, Ch) != 0;
+  });
+  // The common case: the font has every character, the text is one run.
+  if (Whole) return {TRun{Primary, Text}};
+  std::vector<TRun> Result;
+  for (char32_t Ch : Chars) {
+    TTF_Font* Face = Primary;
+    if (!TTF_GlyphIsProvided32(Primary, Ch)) {
+      Face = Fonts().Fallback(Primary, Font.Size > 0 ? Font.Size : 1, Ch);
+      if (!Face) Face = Primary;
+    }
+    if (Result.empty() || Result.back().Face != Face) Result.push_back(TRun{Face, ""});
+    Result.back().Text += EncodeUtf8(Ch);
+  }
+  return Result;
+}
+
 int TCanvas::TextWidth(const std::string& Text) {
-  int W = 0, H = 0;
-  TTF_SizeUTF8(Selected(), Text.c_str(), &W, &H);
-  return W;
+  int Width = 0;
+  for (const TRun& Run : Runs(Text)) {
+    int W = 0, H = 0;
+    TTF_SizeUTF8(Run.Face, Run.Text.c_str(), &W, &H);
+    Width += W;
+  }
+  return Width;
 }
 
 int TCanvas::TextHeight(const std::string& Text) {
@@ -204,18 +298,25 @@ int TCanvas::TextHeight(const std::string& Text) {
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   if (Text.empty()) return;
-  TTF_Font* Face = Selected();
+  TTF_Font* Primary = Selected();
+  const std::vector<TRun> Parts = Runs(Text);
   if (Brush.Style == TBrushStyle::bsSolid) {
-    int W = 0, H = 0;
-    TTF_SizeUTF8(Face, Text.c_str(), &W, &H);
-    surface_.FillRect({X, Y, X + W, Y + H}, Brush.Color);
+    surface_.FillRect({X, Y, X + TextWidth(Text), Y + TextHeight(Text)}, Brush.Color);
   }
-  SDL_Surface* Glyphs = TTF_RenderUTF8_Blended(Face, Text.c_str(), ToSDLColor(Font.Color));
-  if (!Glyphs) return;
-  SDL_SetSurfaceBlendMode(Glyphs, SDL_BLENDMODE_BLEND);
-  SDL_Rect Dest{X, Y, 0, 0};
-  SDL_BlitSurface(Glyphs, nullptr, surface_.Handle(), &Dest);
-  SDL_FreeSurface(Glyphs);
+  for (const TRun& Run : Parts) {
+    SDL_Surface* Glyphs = TTF_RenderUTF8_Blended(Run.Face, Run.Text.c_str(), ToSDLColor(Font.Color));
+    if (!Glyphs) continue;
+    SDL_SetSurfaceBlendMode(Glyphs, SDL_BLENDMODE_BLEND);
+    // A fallback face shares the selected one's baseline.
+    SDL_Rect Dest{X, Y + TTF_FontAscent(Primary) - TTF_FontAscent(Run.Face), 0, 0};
+    SDL_BlitSurface(Glyphs, nullptr, surface_.Handle(), &Dest);
+    SDL_FreeSurface(Glyphs);
+    if (Parts.size() > 1) {
+      int W = 0, H = 0;
+      TTF_SizeUTF8(Run.Face, Run.Text.c_str(), &W, &H);
+      X += W;
+    }
+  }
 }
 
 void TCanvas::FillRect(const TRect& Rect) {

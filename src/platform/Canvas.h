@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/Region.h"
 
@@ -59,7 +60,14 @@ class TCanvas {
   void Release();
 
  private:
+  // A stretch of text that one face draws: the selected font where it has
+  // the characters, else a system font that has them.
+  struct TRun {
+    TTF_Font* Face;
+    std::string Text;
+  };
   TTF_Font* Selected();
+  std::vector<TRun> Runs(const std::string& Text);
 
   TDXSurface& surface_;
   TTF_Font* selected_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,21 @@ void WriteFileAtomically(const std::string& Path,
     fsync(FolderFd);
     close(FolderFd);
   }
+}
+
+TFileLock::TFileLock(const std::string& LockPath) {
+  fd_ = open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) return;
+  while (flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    close(fd_);
+    fd_ = -1;
+    return;
+  }
+}
+
+TFileLock::~TFileLock() {
+  if (fd_ >= 0) close(fd_);  // closing lets the lock go
 }
 
 }  // namespace zendrik

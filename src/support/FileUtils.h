@@ -14,6 +14,23 @@ namespace zendrik {
 void WriteFileAtomically(const std::string& Path,
                          const std::function<void(std::ostream& Stream)>& Writer);
 
+// An exclusive advisory lock (flock) on a lock file beside the data it
+// guards, held from construction to destruction, so that two copies of the
+// program read, merge and write a shared file one after the other. Locking is
+// best effort: where the lock file cannot be made (a read-only folder) the
+// lock is simply not held, and the write that follows reports the fault.
+class TFileLock {
+ public:
+  explicit TFileLock(const std::string& LockPath);
+  ~TFileLock();
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Reads what is left of Stream into a byte container (std::string or a vector
 // of char or uint8_t). Reads in blocks: byte-wise stream iterators are many
 // times slower on the large list files. A read error leaves Stream bad().

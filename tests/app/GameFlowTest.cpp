@@ -86,6 +86,47 @@ TEST_F(MainFormTest, ScoreEqualToTheLowestAsksForTheName) {
   EXPECT_EQ(Form->GameState, gsMenu);
 }
 
+// Escape in the wait after "Game Over", or twice quickly at the name
+// dialog, opens the leave dialog: the menu waits until it is answered, and
+// no dialog outlives the game it belongs to.
+TEST_F(MainFormTest, TheMenuOfAnEndedGameWaitsForItsLeaveDialog) {
+  struct TCase {
+    bool NameDialog;
+    uint16_t Answer;  // return: yes, escape: no
+  };
+  for (const TCase C : {TCase{false, VK_RETURN}, TCase{false, VK_ESCAPE}, TCase{true, VK_RETURN},
+                        TCase{true, VK_ESCAPE}}) {
+    SCOPED_TRACE(std::string(C.NameDialog ? "name dialog, " : "3-s wait, ") +
+                 (C.Answer == VK_RETURN ? "yes" : "no"));
+    ToPlay();
+    if (C.NameDialog) Form->Player()->SetScores(*ScoresTable().LowestScore());
+    LoseLastLife();
+    if (C.NameDialog) {
+      ASSERT_NE(Form->Dialog, nullptr);
+      KeyDown(VK_ESCAPE);  // the name is not given; the menu is 100 ms away
+      ASSERT_EQ(Form->Dialog, nullptr);
+    }
+    KeyDown(VK_ESCAPE);
+    ASSERT_NE(Form->Dialog, nullptr);
+    Run(3500);  // longer than the wait after "Game Over"
+    EXPECT_EQ(Form->GameState, gsGameEnded);
+    KeyDown(C.Answer);
+    EXPECT_EQ(Form->Dialog, nullptr);
+    ASSERT_TRUE(RunUntilState(gsMenu, 3500));
+    EXPECT_EQ(Form->Dialog, nullptr);
+    EXPECT_FALSE(Form->Terminated);
+    EXPECT_TRUE(Form->MainMenuButtons.front()->Enabled);
+  }
+  // A game that ends in an error goes back to the menu without its dialog.
+  ToPlay();
+  Form->Player()->SetScores(*ScoresTable().LowestScore());
+  LoseLastLife();
+  ASSERT_NE(Form->Dialog, nullptr);
+  Form->ReturnToMenu();
+  EXPECT_EQ(Form->Dialog, nullptr);
+  EXPECT_TRUE(Form->MainMenuButtons.front()->Enabled);
+}
+
 TEST_F(MainFormTest, CompletingTheLastStageIsVictoryAndCongratulates) {
   Form->CheatsEnabled = true;
   ScoresTable().CheatMode = true;

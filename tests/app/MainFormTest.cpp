@@ -143,6 +143,52 @@ TEST_F(MainFormTest, MinimiseStopsFramesAndMusicRestoreBringsThemBack) {
   EXPECT_GT(Form->FrameNumber, Frames);
 }
 
+// A display switch or the window losing and regaining the focus changes no
+// game state: only a pause that losing the focus made ends with its return.
+TEST_F(MainFormTest, RegainingTheFocusResumesOnlyAPauseThatLosingItMade) {
+  ToPlay();
+  Form->FormDeactivate(nullptr);
+  EXPECT_EQ(Form->GameState, gsPaused);
+  Form->FormActivate(nullptr);
+  EXPECT_EQ(Form->GameState, gsPlaying);
+
+  const auto SwitchesAndFocus = [&] {
+    KeyDown(VK_RETURN, ssAlt);
+    Form->FormDeactivate(nullptr);
+    Form->FormActivate(nullptr);
+    KeyDown(VK_RETURN, ssAlt);
+    Form->FormActivate(nullptr);
+    Run(100);
+  };
+  KeyDown('P');  // the player's pause
+  SwitchesAndFocus();
+  EXPECT_EQ(Form->GameState, gsPaused);
+  KeyDown('P');
+  EXPECT_EQ(Form->GameState, gsPlaying);
+
+  KeyDown(VK_ESCAPE);  // the leave dialog's pause
+  ASSERT_NE(Form->Dialog, nullptr);
+  SwitchesAndFocus();
+  EXPECT_EQ(Form->GameState, gsPaused);
+  EXPECT_FALSE(Form->GameSong->Playing);
+  Form->WMSysCommand(SC_MINIMIZE);
+  Form->WMSysCommand(SC_RESTORE);
+  EXPECT_FALSE(Form->GameSong->Playing);  // a paused game stays silent
+  ASSERT_NE(Form->Dialog, nullptr);
+  KeyDown(VK_ESCAPE);  // no
+  EXPECT_EQ(Form->Dialog, nullptr);
+  EXPECT_EQ(Form->GameState, gsPlaying);
+
+  // Focus lost with the game paused by the player: its return resumes
+  // nothing, and the pause key still does.
+  KeyDown('P');
+  Form->FormDeactivate(nullptr);
+  Form->FormActivate(nullptr);
+  EXPECT_EQ(Form->GameState, gsPaused);
+  KeyDown('P');
+  EXPECT_EQ(Form->GameState, gsPlaying);
+}
+
 TEST_F(MainFormTest, FullScreenFollowsTheCursorRulesAndTheSetting) {
   ToMenu();
   Form->ToggleFullScreen();

@@ -12,7 +12,10 @@ namespace {
 
 class ScoresTableTest : public ::testing::Test {
  protected:
-  void TearDown() override { std::remove(Path.c_str()); }
+  void TearDown() override {
+    std::remove(Path.c_str());
+    std::remove((Path + ".lock").c_str());
+  }
   void WriteBytes(const std::string& Bytes) { std::ofstream(Path, std::ios::binary) << Bytes; }
   // One file per test: CTest runs the cases of a fixture in parallel processes.
   std::string Path = ::testing::TempDir() +
@@ -49,6 +52,28 @@ TEST_F(ScoresTableTest, DefaultsAndInsertion) {
   Table.CheatMode = true;
   Table.AddScore("Cheater", 99999);
   EXPECT_EQ(Table.Entries(0)->Score(), 25000);
+}
+
+TEST_F(ScoresTableTest, NamesAreCutAtWholeCharacters) {
+  struct TCase {
+    const char* Typed;
+    const char* Stored;
+  };
+  const TCase Cases[] = {
+      {"ab日本語日本語", "ab日本語日"},          // 2 + 4 x 3 bytes: the fifth does not fit
+      {"aéééééééééé", "aééééééé"},             // 1 + 7 x 2 bytes
+      {"😀😀😀😀😀", "😀😀😀😀"},               // exactly 16 bytes
+      {"abcdefghijklmno😀", "abcdefghijklmno"},  // 15 + 4 bytes
+  };
+  for (const TCase& C : Cases) {
+    std::remove(Path.c_str());
+    Table.Clear();
+    Table.AddScore(C.Typed, 30000);
+    ASSERT_TRUE(Table.SaveToFile(Path));
+    TScoresTable Loaded;
+    ASSERT_TRUE(Loaded.LoadFromFile(Path));
+    EXPECT_EQ(Loaded.Entries(0)->Name(), C.Stored) << C.Typed;
+  }
 }
 
 TEST_F(ScoresTableTest, SavesAndLoadsWholeRecords) {
@@ -89,4 +114,45 @@ TEST_F(ScoresTableTest, EmptyTableLeavesTheFileAlone) {
   EXPECT_FALSE(Table.SaveToFile(Path));
   std::ifstream In(Path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "old");
+}
+
+// Two copies of the game share one home folder: each keeps the table it
+// loaded at start and saves at exit.
+TEST_F(ScoresTableTest, SavingMergesWhatAnotherCopySavedMeanwhile) {
+  Table.SetDefaults();
+  ASSERT_TRUE(Table.SaveToFile(Path));
+  TScoresTable First, Second;
+  ASSERT_TRUE(First.LoadFromFile(Path));
+  ASSERT_TRUE(Second.LoadFromFile(Path));
+  First.AddScore("First", 30000);
+  Second.AddScore("Second", 25000);
+  Second.AddScore("Again", 1);  // does not enter the table
+  ASSERT_TRUE(First.SaveToFile(Path));
+  ASSERT_TRUE(Second.SaveToFile(Path));
+  ASSERT_TRUE(Second.SaveToFile(Path));  // a second save adds nothing twice
+
+  TScoresTable Loaded;
+  ASSERT_TRUE(Loaded.LoadFromFile(Path));
+  ASSERT_EQ(Loaded.Count(), 10);
+  EXPECT_EQ(Loaded.Entries(0)->Name(), "First");
+  EXPECT_EQ(Loaded.Entries(1)->Name(), "Second");
+  EXPECT_EQ(Loaded.Entries(2)->Score(), 20000);
+  EXPECT_EQ(Loaded.Entries(9)->Score(), 6000);
+  // The saving copy shows the merged table too.
+  EXPECT_EQ(Second.Entries(0)->Name(), "First");
+
+  // A table the player cleared is written as cleared: nothing on disk
+  // comes back.
+  First.ClearToDefaults();
+  ASSERT_TRUE(First.SaveToFile(Path));
+  ASSERT_TRUE(Loaded.LoadFromFile(Path));
+  EXPECT_EQ(Loaded.Entries(0)->Name(), "Anonymous");
+  EXPECT_EQ(Loaded.Entries(0)->Score(), 20000);
+
+  // A file that cannot be merged (too short for a record) is replaced.
+  WriteBytes("xx");
+  Second.AddScore("Third", 50);
+  ASSERT_TRUE(Second.SaveToFile(Path));
+  ASSERT_TRUE(Loaded.LoadFromFile(Path));
+  EXPECT_EQ(Loaded.Entries(0)->Name(), "First");
 }

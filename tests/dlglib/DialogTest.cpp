@@ -9,7 +9,7 @@
 #include "WidgetFixture.h"
 #include "dlglib/Dialog.h"
 #include "dlglib/GameDialogs.h"
-#include "dlglib/Utf8.h"
+#include "support/Utf8.h"
 
 using namespace zendrik;
 using namespace zendrik::test;

@@ -6,7 +6,7 @@
 
 #include "WidgetFixture.h"
 #include "dlglib/Edit.h"
-#include "dlglib/Utf8.h"
+#include "support/Utf8.h"
 
 using namespace zendrik;
 using namespace zendrik::test;

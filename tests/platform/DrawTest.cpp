@@ -1,6 +1,7 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -367,6 +368,55 @@ TEST_F(DrawTest, CanvasWritesTextInTheFontColourOnAClearBrush) {
   Canvas.Brush.Color = 0x000080;
   Canvas.TextOut(400, 300, "A");
   EXPECT_EQ(Draw.Surface()->Pixel(400, 300), 0x000080u);
+  Draw.Release();
+}
+
+TEST_F(DrawTest, CharactersTheFontLacksComeFromAFontThatHasThem) {
+  FcCharSet* Wanted = FcCharSetCreate();
+  FcCharSetAddChar(Wanted, U'日');
+  FcPattern* Pattern = FcPatternCreate();
+  FcPatternAddCharSet(Pattern, FC_CHARSET, Wanted);
+  FcObjectSet* Fields = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* Having = FcFontList(nullptr, Pattern, Fields);
+  const bool Installed = Having && Having->nfont > 0;
+  if (Having) FcFontSetDestroy(Having);
+  FcObjectSetDestroy(Fields);
+  FcPatternDestroy(Pattern);
+  FcCharSetDestroy(Wanted);
+  if (!Installed) GTEST_SKIP() << "no font of this system has CJK characters (fonts-noto-cjk)";
+
+  // The serif the game uses for its captions has no CJK characters.
+  TCanvas& Canvas = Draw.Canvas();
+  Canvas.Font = TFont{"Times New Roman", 20, 0, 0xFFFFFF};
+  Canvas.Brush.Style = TBrushStyle::bsClear;
+  const auto Picture = [&](const std::string& Text) {
+    Draw.Fill(Back);
+    Canvas.TextOut(10, 10, Text);
+    std::vector<uint32_t> Pixels;
+    for (int Y = 0; Y < 60; ++Y) {
+      for (int X = 0; X < 200; ++X) Pixels.push_back(Draw.Surface()->Pixel(X, Y));
+    }
+    return Pixels;
+  };
+  const auto Ink = [](const std::vector<uint32_t>& Pixels) {
+    return std::count_if(Pixels.begin(), Pixels.end(), [](uint32_t P) { return P != Back; });
+  };
+  const auto Sun = Picture("日"), Book = Picture("本");
+  EXPECT_GT(Ink(Sun), 20);
+  EXPECT_GT(Ink(Book), 20);
+  EXPECT_NE(Sun, Book);  // not one and the same "missing" box
+  // Mixed text: the serif's letters stay as they are, the others follow.
+  const int Plain = Canvas.TextWidth("ab");
+  EXPECT_GT(Canvas.TextWidth("a日b"), Plain + 10);
+  EXPECT_EQ(Picture("ab"), Picture("ab"));
+  const auto Mixed = Picture("ab日");
+  const auto Letters = Picture("ab");
+  for (int Y = 0; Y < 60; ++Y) {
+    for (int X = 0; X < 10 + Plain - 1; ++X) {
+      ASSERT_EQ(Mixed[static_cast<size_t>(Y * 200 + X)], Letters[static_cast<size_t>(Y * 200 + X)])
+          << X << "," << Y;
+    }
+  }
   Draw.Release();
 }
 

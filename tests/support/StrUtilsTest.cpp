@@ -4,6 +4,7 @@
 
 #include "support/Exceptions.h"
 #include "support/StrUtils.h"
+#include "support/Utf8.h"
 
 using namespace zendrik;
 
@@ -62,4 +63,19 @@ TEST(StrUtils, FloatsIgnoreTheUserLocale) {
   if (Old) std::setlocale(LC_NUMERIC, "C");
   EXPECT_TRUE(SameText("TLiveBonus", "tlivebonus"));
   EXPECT_FALSE(SameText("abc", "abd"));
+}
+
+TEST(StrUtils, Utf8CutKeepsWholeCharacters) {
+  struct {
+    const char* Text;
+    size_t Max;
+    const char* Cut;
+  } Cases[] = {
+      {"Hans", 16, "Hans"},    {"Hans", 2, "Ha"},        {"日本", 5, "日"},
+      {"日本", 6, "日本"},      {"aé", 2, "a"},           {"😀", 3, ""},
+      {"a\xA9\xA9" "b", 3, "a\xA9\xA9"},  // malformed bytes count one by one
+      {"ab\xE6\x97", 3, "ab\xE6"},      // so does a cut-off sequence
+      {"", 0, ""},
+  };
+  for (auto& C : Cases) EXPECT_EQ(CutUtf8(C.Text, C.Max), C.Cut) << C.Text << " " << C.Max;
 }

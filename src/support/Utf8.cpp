@@ -1,4 +1,6 @@
-#include "dlglib/Utf8.h"
+#include "support/Utf8.h"
+
+#include <algorithm>
 
 namespace zendrik {
 
@@ -82,6 +84,20 @@ size_t LastCharStart(const std::string& Text) {
     if (!IsContinuation(static_cast<unsigned char>(Text[At]))) break;
   }
   return Text.size() - 1;
+}
+
+std::string CutUtf8(const std::string& Text, size_t MaxBytes) {
+  if (Text.size() <= MaxBytes) return Text;
+  size_t End = 0;
+  // Well-formed sequences are kept whole; a malformed byte counts alone.
+  for (size_t At = 0; At < MaxBytes;) {
+    char32_t Ch = 0;
+    const size_t Length = std::max<size_t>(SequenceLength(Text, At, Ch), 1);
+    if (At + Length > MaxBytes) break;
+    At += Length;
+    End = At;
+  }
+  return Text.substr(0, End);
 }
 
 }  // namespace zendrik

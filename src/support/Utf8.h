@@ -20,4 +20,8 @@ std::u32string DecodeUtf8(const std::string& Text);
 // malformed one (so erasing always makes progress). 0 for the empty text.
 size_t LastCharStart(const std::string& Text);
 
+// Text cut to at most MaxBytes bytes at a character boundary: a character
+// that would not fit whole is left out, never stored in part.
+std::string CutUtf8(const std::string& Text, size_t MaxBytes);
+
 }  // namespace zendrik
