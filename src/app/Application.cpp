@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/MainForm.h"
+#include "dlglib/Dialog.h"
 #include "support/Utf8.h"
 #include "dlglib/WidgetInput.h"
 #include "presentation/Scenery.h"
@@ -102,10 +103,12 @@ void TApplication::Dispatch(const SDL_Event& Event) {
     case SDL_WINDOWEVENT:
       switch (Event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          TraceEvent("focus gained");
           form_.DXTimer.SetWindowActive(true);
           form_.FormActivate(nullptr);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          TraceEvent("focus lost");
           form_.DXTimer.SetWindowActive(false);
           form_.FormDeactivate(nullptr);
           break;
@@ -160,6 +163,12 @@ void TApplication::TakeScreenshots() {
   }
 }
 
+void TApplication::TraceEvent(const char* What) {
+  if (!options_.Trace) return;
+  std::printf("frame %llu: %s\n", static_cast<unsigned long long>(form_.FrameNumber), What);
+  std::fflush(stdout);
+}
+
 void TApplication::Trace() {
   if (form_.GameState != tracedState_) {
     tracedState_ = form_.GameState;
@@ -170,6 +179,11 @@ void TApplication::Trace() {
     tracedScreen_ = form_.MenuScreen;
     std::printf("frame %llu: menu screen %d\n",
                 static_cast<unsigned long long>(form_.FrameNumber), tracedScreen_);
+  }
+  if ((form_.Dialog != nullptr) != tracedDialog_) {
+    tracedDialog_ = form_.Dialog != nullptr;
+    std::printf("frame %llu: dialog %s\n", static_cast<unsigned long long>(form_.FrameNumber),
+                tracedDialog_ ? "open" : "closed");
   }
   // Resident memory every ten game-seconds, for long runs.
   if (form_.FrameNumber != tracedFrame_ && form_.FrameNumber % 1000 == 0) {

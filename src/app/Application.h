@@ -26,8 +26,9 @@ struct TRunOptions {
   std::optional<uint64_t> Frames;        // end after this many frames
   std::vector<TScriptEvent> Script;
   std::vector<std::pair<uint64_t, std::string>> Screenshots;
-  // Print each change of the state, the menu screen and the caption, and
-  // the resident memory every ten game-seconds.
+  // Print each change of the state, the menu screen, the caption, the open
+  // dialog and the window's focus, and the resident memory every ten
+  // game-seconds.
   bool Trace = false;
   std::optional<uint32_t> RandomPlayerSeed;  // a random player plays when set
 };
@@ -53,6 +54,8 @@ class TApplication {
   void Wait();
   TShiftState ShiftState() const;
   void Trace();
+  // One line of the trace for an event of the window.
+  void TraceEvent(const char* What);
 
   TMainForm& form_;
   TRunOptions options_;
@@ -62,6 +65,7 @@ class TApplication {
   int tracedScreen_ = 0;
   uint64_t tracedFrame_ = 0;
   std::string tracedCaption_;
+  bool tracedDialog_ = false;
 };
 
 }  // namespace zendrik

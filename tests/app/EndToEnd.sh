@@ -11,6 +11,9 @@
 #   online     a game whose score enters the table is sent to the score
 #              service and shows on its page
 #   screens    options (a name typed, kept by Escape), high scores, help paged
+#   leave-dialog  the leave dialog opened after "Game Over" holds the menu
+#              until it is answered
+#   settings   a damaged settings.cfg kept aside once, a whole one written
 # Usage: EndToEnd.sh ZENDRIK BUILD_DIR CASE
 # Screenshots go to BUILD_DIR/screenshots.
 set -u
@@ -86,6 +89,72 @@ SCRIPT
   grep -q Tester "$WORK/home/Scores.dat" || fail "Scores.dat lacks the typed name"
   [ -s "$WORK/home/settings.cfg" ] || fail "no settings.cfg"
   [ ! -e "$WORK/home/Debug.txt" ] || fail "errors logged: $(cat "$WORK/home/Debug.txt")"
+  check_temp_empty
+  ;;
+leave-dialog)
+  # Leave the game, then Escape in the three seconds after "Game Over": the
+  # leave dialog holds the way back to the menu until it is answered (yes,
+  # by its button), and no dialog is open over the menu.
+  cat > "$WORK/script" <<'SCRIPT'
+600 mouse move 570 218
+601 mouse down 570 218
+602 mouse up 570 218
+1300 key down Escape
+1301 key up Escape
+1310 key down Return
+1311 key up Return
+1800 key down Escape
+1801 key up Escape
+2200 mouse move 260 340
+2201 mouse down 260 340
+2202 mouse up 260 340
+# A new game from the menu.
+2700 mouse move 570 218
+2701 mouse down 570 218
+2702 mouse up 570 218
+SCRIPT
+  "$ZENDRIK" --virtual-time --seed 1 --frames 3000 --trace --home "$WORK/home" \
+    --data "$BUILD" --script "$WORK/script" --screenshot-at 2150:"$SHOTS/leave-after-game-over.png" \
+    --screenshot-at 2999:"$WORK/still-running.png" > "$WORK/trace" 2>&1
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  [ -e "$WORK/still-running.png" ] || fail "the program ended"
+  # The states and dialogs from the end of the game on, in order.
+  sed -n '/state gsGameEnded/,$p' "$WORK/trace" | grep -o 'state gs[A-Za-z]*\|dialog [a-z]*' |
+    tr '\n' ' ' > "$WORK/after"
+  [ "$(cat "$WORK/after")" = \
+    "state gsGameEnded dialog open dialog closed state gsMenu state gsTransition " ] ||
+    fail "after the game: $(cat "$WORK/after")"
+  ;;
+settings)
+  # A damaged settings file is kept aside once; the run's changes are saved
+  # in a whole, valid file, and the next start gives no warning.
+  printf 'show_fps=maybe\r\nsound=0\r\n' > "$WORK/home/settings.cfg"
+  cat > "$WORK/script" <<'SCRIPT'
+600 mouse move 630 125
+601 mouse down 630 125
+602 mouse up 630 125
+620 text Zed
+700 key down Escape
+701 key up Escape
+SCRIPT
+  "$ZENDRIK" --virtual-time --frames 800 --home "$WORK/home" --data "$BUILD" \
+    --script "$WORK/script" > "$WORK/out" 2>&1
+  status=$?
+  cat "$WORK/out"
+  [ $status -eq 0 ] || fail "exit status $status"
+  grep -q "settings.cfg.damaged" "$WORK/out" || fail "no warning"
+  printf 'show_fps=maybe\r\nsound=0\r\n' | cmp -s - "$WORK/home/settings.cfg.damaged" ||
+    fail "the damaged file was not kept"
+  [ "$(grep -c '=' "$WORK/home/settings.cfg")" -eq 6 ] || fail "not a whole settings file"
+  grep -q '^player_name=PlayerZed' "$WORK/home/settings.cfg" || fail "the typed name was lost"
+  "$ZENDRIK" --virtual-time --frames 600 --home "$WORK/home" --data "$BUILD" > "$WORK/out" 2>&1
+  status=$?
+  cat "$WORK/out"
+  [ $status -eq 0 ] || fail "second run: exit status $status"
+  [ -s "$WORK/out" ] && fail "second run: warned again"
+  grep -q '^player_name=PlayerZed' "$WORK/home/settings.cfg" || fail "second run lost the name"
   check_temp_empty
   ;;
 trainer)
@@ -204,10 +273,8 @@ SCRIPT
   ;;
 startup)
   # Each line: expected status, words the message names, then the arguments.
-  mkdir -p "$WORK/nodata" "$WORK/ro" "$WORK/closed"
+  mkdir -p "$WORK/nodata"
   echo keep > "$WORK/home/mine.txt"
-  echo keep > "$WORK/ro/mine.txt"
-  echo keep > "$WORK/closed/mine.txt"
   touch "$WORK/afile"
   AS_USER=""
   check_start() {
@@ -226,23 +293,44 @@ startup)
   check_start 2 "--frames" --frames many
   check_start 1 "$WORK/missing" --data "$BUILD" --home "$WORK/missing"
   check_start 1 "$WORK/afile" --data "$BUILD" --home "$WORK/afile"
-  # Permissions bind everyone but root: root runs these as nobody.
-  AS_USER=""
+  # Permissions bind everyone but root: root runs these as nobody, from a
+  # folder of their own outside the build folder, which nobody may not be
+  # able to enter (a build under /root, say).
+  OPEN="$WORK"
+  PROGRAM="$ZENDRIK"
   if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
     AS_USER="setpriv --reuid=65534 --regid=65534 --clear-groups"
-    chmod 755 "$WORK"
+    OPEN=$(mktemp -d /tmp/zendrik-startup-XXXXXX)
+    trap 'rm -rf "$WORK" "$OPEN"' EXIT
+    chmod 755 "$OPEN"
+    PROGRAM="$OPEN/zendrik"
+    cp "$ZENDRIK" "$PROGRAM"
   fi
   if [ "$(id -u)" -ne 0 ] || [ -n "$AS_USER" ]; then
-    chmod 555 "$WORK/ro"
-    chmod 000 "$WORK/closed"
-    check_start 1 "$WORK/ro" --data "$BUILD" --home "$WORK/ro"
-    check_start 1 "$WORK/closed" --data "$BUILD" --home "$WORK/closed"
-    chmod 755 "$WORK/ro" "$WORK/closed"
+    mkdir -p "$OPEN/game" "$OPEN/hidden/game" "$OPEN/ro" "$OPEN/closed"
+    echo keep > "$OPEN/ro/mine.txt"
+    echo keep > "$OPEN/closed/mine.txt"
+    cp -r "$BUILD/Data" "$OPEN/game/"
+    cp -r "$BUILD/Data" "$OPEN/hidden/game/"
+    chmod -R a+rX "$OPEN/game"
+    chmod 555 "$OPEN/ro"
+    chmod 000 "$OPEN/closed" "$OPEN/hidden"
+    ZENDRIK="$PROGRAM"
+    check_start 1 "$OPEN/ro" --data "$OPEN/game" --home "$OPEN/ro"
+    check_start 1 "$OPEN/closed" --data "$OPEN/game" --home "$OPEN/closed"
+    # A data folder the player cannot read: one line, not an abort.
+    mkdir -p "$OPEN/player"
+    chmod 777 "$OPEN/player"
+    check_start 1 "$OPEN/hidden/game/Data" --data "$OPEN/hidden/game" --home "$OPEN/player"
+    chmod 000 "$OPEN/game/Data"
+    check_start 1 "$OPEN/game/Data" --data "$OPEN/game" --home "$OPEN/player"
+    chmod 755 "$OPEN/ro" "$OPEN/closed" "$OPEN/hidden" "$OPEN/game/Data"
+    [ -z "$(ls -A "$OPEN/player")" ] || fail "the player's home changed: $(ls -A "$OPEN/player")"
+    [ "$(ls -A "$OPEN/ro")" = mine.txt ] || fail "read-only home changed"
+    [ "$(ls -A "$OPEN/closed")" = mine.txt ] || fail "closed home changed"
   fi
   AS_USER=""
   [ "$(ls -A "$WORK/home")" = mine.txt ] || fail "home changed: $(ls -A "$WORK/home")"
-  [ "$(ls -A "$WORK/ro")" = mine.txt ] || fail "read-only home changed"
-  [ "$(ls -A "$WORK/closed")" = mine.txt ] || fail "closed home changed"
   [ -f "$WORK/afile" ] || fail "the file given as home is gone"
   check_temp_empty
   ;;
@@ -258,6 +346,36 @@ damaged)
   grep -q "Cannot load a file Splash.dxg." "$WORK/out" || fail "no message"
   [ -z "$(ls -A "$WORK/home")" ] || fail "left in the home folder: $(ls -A "$WORK/home")"
   check_temp_empty
+  # The game's own archive missing, cut in half or empty: the program ends
+  # before the menu (a click on Start waits for it in case it does not),
+  # and the player's files stay as they were.
+  cp "$BUILD/Data/Graphic/intro.shm" "$WORK/game/Data/Graphic/intro.shm"
+  GAME_ARCHIVE="$WORK/game/Data/Game/default.shm"
+  printf 'Tester\n' > "$WORK/home/Scores.dat"
+  printf 'show_fps=0\r\nfull_screen=0\r\nsound=0\r\nmusic=0\r\nplayer_name=Tester\r\ncountry=\r\n' \
+    > "$WORK/home/settings.cfg"
+  printf '600 mouse move 570 218\n601 mouse down 570 218\n602 mouse up 570 218\n' \
+    > "$WORK/script"
+  for damage in missing half empty; do
+    cp "$BUILD/Data/Game/default.shm" "$GAME_ARCHIVE"
+    case $damage in
+    missing) rm "$GAME_ARCHIVE" ;;
+    half) head -c $(($(wc -c < "$BUILD/Data/Game/default.shm") / 2)) \
+      "$BUILD/Data/Game/default.shm" > "$GAME_ARCHIVE" ;;
+    empty) : > "$GAME_ARCHIVE" ;;
+    esac
+    timeout 120 "$ZENDRIK" --virtual-time --frames 2000 --trace --home "$WORK/home" \
+      --data "$WORK/game" --script "$WORK/script" > "$WORK/out" 2>&1
+    status=$?
+    cat "$WORK/out"
+    [ $status -eq 1 ] || fail "$damage game archive: exit status $status"
+    grep -q "Weapons.dat\|Units.dat" "$WORK/out" || fail "$damage game archive: no message"
+    grep -q "state gsMenu" "$WORK/out" && fail "$damage game archive: the menu came up"
+    [ "$(cat "$WORK/home/Scores.dat")" = Tester ] || fail "$damage game archive: Scores.dat changed"
+    [ "$(ls -A "$WORK/home" | tr '\n' ' ')" = "Scores.dat settings.cfg " ] ||
+      fail "$damage game archive: the home folder changed: $(ls -A "$WORK/home")"
+    check_temp_empty
+  done
   ;;
 signal)
   "$ZENDRIK" --virtual-time --trace --home "$WORK/home" --data "$BUILD" > "$WORK/trace" 2>&1 &

@@ -1,15 +1,25 @@
 #!/bin/sh
-# The program in a real X window: Xvfb is started here, the menu comes up and
-# a stage is played (virtual time keeps it short). Skipped, with a message,
-# where Xvfb is not installed.
-# Usage: RealWindow.sh ZENDRIK BUILD_DIR
+# The program in a real X window: Xvfb is started here (and openbox, a
+# window manager, where focus and full screen matter).
+#   menu-and-play  the menu comes up and a stage is played
+#   pause          play paused by the leave dialog or by P stays paused
+#                  through full-screen switches (Alt+Enter) and through the
+#                  window losing and regaining the focus
+# Virtual time keeps each short. Skipped, with a message, where a program it
+# needs is not installed.
+# Usage: RealWindow.sh ZENDRIK BUILD_DIR CASE
 set -u
 ZENDRIK=$1
 BUILD=$2
-if ! command -v Xvfb > /dev/null; then
-  echo "SKIPPED: Xvfb is not installed"
-  exit 77
-fi
+CASE=${3:-menu-and-play}
+NEEDS="Xvfb"
+[ "$CASE" = pause ] && NEEDS="Xvfb openbox xdotool xmessage"
+for program in $NEEDS; do
+  if ! command -v "$program" > /dev/null; then
+    echo "SKIPPED: $program is not installed"
+    exit 77
+  fi
+done
 WORK=$(mktemp -d "${TEST_TMPDIR:-/tmp/}xvfb-XXXXXX")
 # A display number of our own: the first free one from 90.
 DISPLAY_NUMBER=90
@@ -18,7 +28,8 @@ while [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] || [ -e "/tmp/.X$DISPLAY_NUMBER-l
 done
 Xvfb ":$DISPLAY_NUMBER" -screen 0 1024x768x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
 XVFB=$!
-trap 'kill $XVFB 2>/dev/null; wait $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
+HELPERS=""
+trap 'kill $HELPERS $XVFB 2>/dev/null; wait $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
 i=0
 while [ ! -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && [ $i -lt 100 ]; do
   sleep 0.1
@@ -27,19 +38,136 @@ done
 export DISPLAY=":$DISPLAY_NUMBER" SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER
 mkdir -p "$WORK/home" "$BUILD/screenshots"
-cat > "$WORK/script" <<'SCRIPT'
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# Waits until the trace has a line matching $1; false after 60 s.
+await() {
+  i=0
+  while ! grep -q "$1" "$WORK/trace"; do
+    [ $i -lt 600 ] || return 1
+    sleep 0.1
+    i=$((i + 1))
+  done
+}
+
+# The window of the game loses the focus to another window, then has it back.
+focus_round_trip() {
+  # The game's window as it is now: a new display may bring a new window.
+  GAME=$(xdotool search --onlyvisible --name "^Zendrik" | tail -n 1)
+  [ -n "$GAME" ] || fail "the game's window was not found"
+  LOST=$(grep -c "focus lost" "$WORK/trace")
+  xdotool windowactivate --sync "$OTHER" || fail "cannot focus the other window"
+  await_count "focus lost" $((LOST + 1)) || fail "the game never lost the focus"
+  xdotool windowactivate --sync "$GAME" || fail "cannot focus the game"
+}
+
+# Waits until the trace has $2 lines matching $1; false after 60 s.
+await_count() {
+  i=0
+  while [ "$(grep -c "$1" "$WORK/trace")" -lt "$2" ]; do
+    [ $i -lt 600 ] || return 1
+    sleep 0.1
+    i=$((i + 1))
+  done
+}
+
+# The lines of the trace from the one matching $1 up to the frame of the
+# one matching $2, that frame's own lines left out.
+between() {
+  awk -v first="$1" -v last="$2" '
+    $0 ~ first { inside = 1 }
+    inside { lines[++n] = $0 }
+    inside && $0 ~ last { split($0, words, "[ :]"); end = words[2]; exit }
+    END { for (i = 1; i <= n; i++) { split(lines[i], w, "[ :]"); if (w[2] < end) print lines[i] } }
+  ' "$WORK/trace"
+}
+
+case "$CASE" in
+menu-and-play)
+  cat > "$WORK/script" <<'SCRIPT'
 600 mouse move 570 218
 601 mouse down 570 218
 602 mouse up 570 218
 1300 key down Space
-1500 key up Space
+2100 key up Space
 SCRIPT
-"$ZENDRIK" --virtual-time --seed 2 --frames 1600 --trace --home "$WORK/home" --data "$BUILD" \
-  --script "$WORK/script" --screenshot-at 590:"$BUILD/screenshots/xvfb-menu.png" \
-  --screenshot-at 1550:"$BUILD/screenshots/xvfb-play.png" > "$WORK/trace" 2>&1
-status=$?
-cat "$WORK/trace"
-[ $status -eq 0 ] || { echo "FAILED: exit status $status"; exit 1; }
-grep -q 'state gsMenu' "$WORK/trace" || { echo "FAILED: no menu"; exit 1; }
-grep -q 'state gsPlaying' "$WORK/trace" || { echo "FAILED: no play"; exit 1; }
+  "$ZENDRIK" --virtual-time --seed 2 --frames 1600 --trace --home "$WORK/home" --data "$BUILD" \
+    --script "$WORK/script" --screenshot-at 590:"$BUILD/screenshots/xvfb-menu.png" \
+    --screenshot-at 1550:"$BUILD/screenshots/xvfb-play.png" > "$WORK/trace" 2>&1
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  grep -q 'state gsMenu' "$WORK/trace" || fail "no menu"
+  grep -q 'state gsPlaying' "$WORK/trace" || fail "no play"
+  ;;
+pause)
+  openbox > "$WORK/openbox.log" 2>&1 &
+  HELPERS="$HELPERS $!"
+  xmessage -geometry +0+0 "another window" > /dev/null 2>&1 &
+  HELPERS="$HELPERS $!"
+  sleep 1
+  OTHER=$(xdotool search --sync --name "^xmessage$" | head -n 1)
+  # The leave dialog from 1300 to 3300 and the player's pause from 3500 to
+  # 5500, each with two full-screen switches; a focus round trip comes from
+  # outside as each pause begins.
+  cat > "$WORK/script" <<'SCRIPT'
+600 mouse move 570 218
+601 mouse down 570 218
+602 mouse up 570 218
+1300 key down Escape
+1301 key up Escape
+2000 key down Left Alt
+2001 key down Return
+2002 key up Return
+2003 key up Left Alt
+2100 key down Left Alt
+2101 key down Return
+2102 key up Return
+2103 key up Left Alt
+3300 key down Escape
+3301 key up Escape
+3500 key down P
+3501 key up P
+4000 key down Left Alt
+4001 key down Return
+4002 key up Return
+4003 key up Left Alt
+4100 key down Left Alt
+4101 key down Return
+4102 key up Return
+4103 key up Left Alt
+5500 key down P
+5501 key up P
+SCRIPT
+  "$ZENDRIK" --virtual-time --seed 2 --frames 5700 --trace --home "$WORK/home" --data "$BUILD" \
+    --script "$WORK/script" --screenshot-at 3250:"$BUILD/screenshots/xvfb-dialog-after-switches.png" \
+    > "$WORK/trace" 2>&1 &
+  PROGRAM=$!
+  HELPERS="$HELPERS $PROGRAM"
+  [ -n "$OTHER" ] || fail "the other window was not found"
+  await "dialog open" || fail "no leave dialog"
+  focus_round_trip
+  await "frame 350[0-9]: state gsPaused" || fail "no pause by the player"
+  focus_round_trip
+  wait $PROGRAM
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  between "dialog open" "dialog closed" > "$WORK/dialog"
+  grep -q "focus lost" "$WORK/dialog" || fail "no focus round trip under the dialog"
+  grep -q "state gsPlaying" "$WORK/dialog" && fail "play resumed under the dialog"
+  between "frame 350[0-9]: state gsPaused" "frame 550[0-9]: state gsPlaying" > "$WORK/paused"
+  grep -q "focus lost" "$WORK/paused" || fail "no focus round trip in the player's pause"
+  grep -q "state gsPlaying" "$WORK/paused" && fail "the player's pause was resumed"
+  # Play goes on after each pause.
+  grep -q "frame 330[0-9]: state gsPlaying" "$WORK/trace" || fail "no play after the dialog"
+  ;;
+*)
+  fail "unknown case $CASE"
+  ;;
+esac
 echo "1 passed, 0 failed"
