@@ -40,9 +40,20 @@ class CrashSafeSaveTest : public ::testing::Test {
       Settings[Version].Country = Version ? "Norway" : "USA";
     }
   }
+  // The write itself, without the merge with the file that a table's own
+  // save makes: two different versions must keep alternating.
+  bool WriteTable(int Version) { return Tables[Version].TStorageList::SaveToFile(Scores()); }
   void Save(int Version) {
-    ASSERT_TRUE(Tables[Version].SaveToFile(Scores()));
+    ASSERT_TRUE(WriteTable(Version));
     Settings[Version].SaveToFile(Config());
+  }
+  // Only the two files and the table's lock file, no temporaries.
+  void ExpectOnlyTheFiles() {
+    for (const auto& Entry : fs::directory_iterator(Dir.Folder())) {
+      const std::string Name = Entry.path().filename().string();
+      EXPECT_TRUE(Name == "Scores.dat" || Name == "settings.cfg" || Name == "Scores.dat.lock")
+          << Name;
+    }
   }
   std::string Scores() const { return Dir.Path("Scores.dat"); }
   std::string Config() const { return Dir.Path("settings.cfg"); }
@@ -68,7 +79,7 @@ TEST_F(CrashSafeSaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     ASSERT_GE(Child, 0);
     if (Child == 0) {
       for (int Version = 1;; Version ^= 1) {
-        Tables[Version].SaveToFile(Scores());
+        WriteTable(Version);
         Settings[Version].SaveToFile(Config());
       }
     }
@@ -88,10 +99,7 @@ TEST_F(CrashSafeSaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
   EXPECT_GT(Changed, 0);  // the kills did land between saves, not only before them
   // The temporaries of killed saves go with the next save.
   Save(0);
-  for (const auto& Entry : fs::directory_iterator(Dir.Folder())) {
-    const std::string Name = Entry.path().filename().string();
-    EXPECT_TRUE(Name == "Scores.dat" || Name == "settings.cfg") << Name;
-  }
+  ExpectOnlyTheFiles();
 }
 
 TEST_F(CrashSafeSaveTest, AWriteTheDiskRefusesKeepsTheOldFileAndSaysSo) {
@@ -121,10 +129,7 @@ TEST_F(CrashSafeSaveTest, AWriteTheDiskRefusesKeepsTheOldFileAndSaysSo) {
   EXPECT_EQ(WEXITSTATUS(Status), 0) << "1: scores saved, 2: settings saved, 4: no file named";
   EXPECT_EQ(ReadBytes(Scores()), OldScores);
   EXPECT_EQ(ReadBytes(Config()), OldConfig);
-  for (const auto& Entry : fs::directory_iterator(Dir.Folder())) {
-    const std::string Name = Entry.path().filename().string();
-    EXPECT_TRUE(Name == "Scores.dat" || Name == "settings.cfg") << Name;
-  }
+  ExpectOnlyTheFiles();
 }
 
 }  // namespace
