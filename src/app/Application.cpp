@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "app/MainForm.h"
-#include "dlglib/Dialog.h"
 #include "support/Utf8.h"
 #include "dlglib/WidgetInput.h"
 #include "presentation/Scenery.h"

@@ -12,6 +12,8 @@
 
 namespace zendrik {
 
+void TMainForm::RetireDialog() { Retire(std::move(Dialog)); }
+
 template <class TMake>
 void TMainForm::OpenDialog(TMake Make) {
   BeginUpdate();
@@ -87,8 +89,6 @@ void TMainForm::OpenClearDialog(TObject*) {
                                    }));
   });
 }
-
-void TMainForm::RetireDialog() { Retire(std::move(Dialog)); }
 
 void TMainForm::DismissDialog() {
   if (!Dialog) return;
