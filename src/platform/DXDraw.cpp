@@ -1,5 +1,7 @@
 #include "platform/DXDraw.h"
 
+#include <filesystem>
+
 namespace zendrik {
 
 TDXDraw::TDXDraw() {
@@ -103,8 +105,22 @@ void TDXDraw::Initialize() {
   if (OnInitialize) OnInitialize(this);
 }
 
+bool HasGraphicsCard(const std::string& DevFolder) {
+  std::error_code Ec;
+  if (std::filesystem::exists(DevFolder + "/nvidia0", Ec)) return true;
+  for (std::filesystem::directory_iterator It(DevFolder + "/dri", Ec), End; !Ec && It != End;
+       It.increment(Ec)) {
+    if (It->path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
 void TDXDraw::OpenRenderer() {
-  Uint32 Flags = Options & doHardware ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+  // The card's renderer only where there is a card; the software renderer
+  // scales the picture as well.
+  static const bool CardPresent = HasGraphicsCard();
+  Uint32 Flags =
+      Options & doHardware && CardPresent ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
   if (Options & doWaitVBlank) Flags |= SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, Flags);
   // No accelerated renderer here: the software one shows the same picture.

@@ -30,8 +30,14 @@ enum TDXDrawOption : unsigned {
   doFullScreen = 1,
   doWaitVBlank = 2,  // present in step with the display's refresh
   doCenter = 4,      // centre the window on the screen
-  doHardware = 8     // an accelerated renderer where there is one
+  doHardware = 8     // an accelerated renderer where there is a graphics card
 };
+
+// Whether the machine has a graphics card a renderer could use: a render
+// node under DevFolder/dri or NVIDIA's device. Without one, OpenGL would be
+// drawn in software (Mesa's llvmpipe), which costs some 90 MB and several
+// times the processor time of SDL's own software renderer.
+bool HasGraphicsCard(const std::string& DevFolder = "/dev");
 using TDXDrawOptions = unsigned;
 
 enum class TDXDrawNotifyType {

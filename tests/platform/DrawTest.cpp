@@ -334,6 +334,21 @@ TEST_F(DrawTest, FlipAndFullScreenOnTheOffscreenDisplay) {
   EXPECT_EQ(H, 600);
 }
 
+TEST_F(DrawTest, AGraphicsCardIsARenderNodeOrNvidiasDevice) {
+  namespace fs = std::filesystem;
+  const std::string Dev = Dir.Path("dev");
+  fs::create_directories(Dev + "/dri");
+  EXPECT_FALSE(HasGraphicsCard(Dev));
+  WriteText(Dev + "/dri/card0", "");  // a display controller alone renders nothing
+  EXPECT_FALSE(HasGraphicsCard(Dev));
+  WriteText(Dev + "/dri/renderD128", "");
+  EXPECT_TRUE(HasGraphicsCard(Dev));
+  fs::remove_all(Dev + "/dri");
+  WriteText(Dev + "/nvidia0", "");
+  EXPECT_TRUE(HasGraphicsCard(Dev));
+  EXPECT_FALSE(HasGraphicsCard(Dir.Path("missing")));
+}
+
 TEST_F(DrawTest, CanvasWritesTextInTheFontColourOnAClearBrush) {
   TCanvas& Canvas = Draw.Canvas();
   Draw.Fill(Back);
