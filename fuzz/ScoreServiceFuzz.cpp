@@ -27,6 +27,7 @@ class TMemoryStore final : public TScoreStore {
   std::vector<TScoreEntry> Best(size_t Count) override {
     return {Entries.begin(), Entries.begin() + std::min(Count, Entries.size())};
   }
+  void Check() override {}
 
   std::vector<TScoreEntry> Entries;
 };

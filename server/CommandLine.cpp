@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace zendrik::scores {
@@ -23,6 +25,52 @@ std::optional<int> ParsePort(const std::string& Text) {
   return Port;
 }
 
+// A whole number from Min to Max, digits only.
+std::optional<unsigned long> ParseCount(const std::string& Text, unsigned long Min,
+                                        unsigned long Max) {
+  if (Text.empty() || Text.size() > 9) return std::nullopt;
+  unsigned long Value = 0;
+  for (char C : Text) {
+    if (C < '0' || C > '9') return std::nullopt;
+    Value = Value * 10 + static_cast<unsigned long>(C - '0');
+  }
+  if (Value < Min || Value > Max) return std::nullopt;
+  return Value;
+}
+
+// The options that take a whole number: where it goes and its bounds.
+struct TCountOption {
+  const char* Name;
+  unsigned long Min, Max;
+  std::function<void(TServerOptions&, unsigned long)> Set;
+};
+
+const std::vector<TCountOption>& CountOptions() {
+  static const std::vector<TCountOption> Options{
+      {"--threads", 1, 64, [](TServerOptions& O, unsigned long V) { O.Limits.Threads = static_cast<unsigned>(V); }},
+      {"--max-connections", 1, 1000000, [](TServerOptions& O, unsigned long V) { O.Limits.MaxConnections = static_cast<unsigned>(V); }},
+      {"--max-per-client", 1, 1000000, [](TServerOptions& O, unsigned long V) { O.Limits.MaxPerClient = static_cast<unsigned>(V); }},
+      {"--idle-timeout", 1, 3600, [](TServerOptions& O, unsigned long V) { O.Limits.IdleTimeout = static_cast<unsigned>(V); }},
+      {"--request-deadline", 1, 3600, [](TServerOptions& O, unsigned long V) { O.Limits.RequestDeadline = static_cast<unsigned>(V); }},
+      {"--max-header-bytes", 1024, 1048576, [](TServerOptions& O, unsigned long V) { O.Limits.MaxHeaderBytes = V; }},
+      {"--max-body-bytes", 0, 1048576, [](TServerOptions& O, unsigned long V) { O.Limits.MaxBodyBytes = V; }},
+      {"--listen-backlog", 128, 65535, [](TServerOptions& O, unsigned long V) { O.Limits.ListenBacklog = static_cast<unsigned>(V); }},
+      {"--rate", 0, 1000000, [](TServerOptions& O, unsigned long V) { O.Rate = static_cast<double>(V); }},
+      {"--burst", 1, 1000000, [](TServerOptions& O, unsigned long V) { O.Burst = static_cast<double>(V); }},
+  };
+  return Options;
+}
+
+bool TakesValue(const std::string& Name) {
+  if (Name == "--port" || Name == "--bind" || Name == "--db" || Name == "--trusted-proxy") {
+    return true;
+  }
+  for (const auto& Option : CountOptions()) {
+    if (Name == Option.Name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
@@ -35,9 +83,20 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     if (const size_t Eq = Name.find('='); Name.starts_with("--") && Eq != std::string::npos) {
       Value = Name.substr(Eq + 1);
       Name.resize(Eq);
-    } else if (Name == "--port" || Name == "--bind" || Name == "--db") {
+    } else if (TakesValue(Name)) {
       if (I + 1 == Args.size()) return Wrong("option " + Name + " needs a value");
       Value = Args[++I];
+    }
+    const auto Count = std::find_if(CountOptions().begin(), CountOptions().end(),
+                                    [&](const TCountOption& O) { return Name == O.Name; });
+    if (Count != CountOptions().end()) {
+      const auto Number = ParseCount(Value, Count->Min, Count->Max);
+      if (!Number) {
+        return Wrong("option " + Name + " needs a whole number from " + std::to_string(Count->Min) +
+                     " to " + std::to_string(Count->Max));
+      }
+      Count->Set(Result.Options, *Number);
+      continue;
     }
     if (Name == "--port") {
       const auto Port = ParsePort(Value);
@@ -49,6 +108,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     } else if (Name == "--db") {
       if (Value.empty()) return Wrong("option --db needs a file name");
       Result.Options.Db = Value;
+    } else if (Name == "--trusted-proxy") {
+      if (Value.empty()) return Wrong("option --trusted-proxy needs an address");
+      Result.Options.Limits.TrustedProxies.push_back(Value);
+    } else if (Name == "--no-access-log") {
+      Result.Options.AccessLog = false;
     } else {
       return Wrong("unknown option " + Name);
     }
@@ -64,6 +128,22 @@ std::string Usage() {
          "  --bind ADDR   address to listen on (default 127.0.0.1)\n"
          "  --db PATH     SQLite file holding the scores (default scores.sqlite;\n"
          "                created when absent)\n"
+         "\n"
+         "Limits (see server/README.md):\n"
+         "  --threads N             threads serving requests (default 4)\n"
+         "  --max-connections N     open connections in all (default 1024)\n"
+         "  --max-per-client N      open connections per client address (default 32)\n"
+         "  --idle-timeout S        seconds a connection may stay silent (default 5)\n"
+         "  --request-deadline S    seconds for a whole request (default 10)\n"
+         "  --max-header-bytes N    request line and headers (default 8192)\n"
+         "  --max-body-bytes N      request body (default 4096)\n"
+         "  --listen-backlog N      connections waiting to be accepted (default 512)\n"
+         "  --rate N                tokens and submissions per second and client;\n"
+         "                          0 for no limit (default 2)\n"
+         "  --burst N               of those, at once (default 20)\n"
+         "  --trusted-proxy ADDR    believe X-Forwarded-For from this proxy (repeatable)\n"
+         "  --no-access-log         no line per request on standard error\n"
+         "\n"
          "  --help        show this text and exit\n"
          "  --version     show the version and exit\n"
          "\n"

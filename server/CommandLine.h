@@ -4,12 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "HttpServer.h"
+
 namespace zendrik::scores {
 
 struct TServerOptions {
   int Port = 8642;  // 0: any free port
   std::string Bind = "127.0.0.1";
   std::string Db = "scores.sqlite";
+  THttpLimits Limits;
+  // Tokens and submissions per client address: a steady rate and a burst.
+  double Rate = 2;
+  double Burst = 20;
+  bool AccessLog = true;
 };
 
 struct TCommandLine {

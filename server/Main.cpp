@@ -2,14 +2,13 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <condition_variable>
+#include <csignal>
 #include <iostream>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "CommandLine.h"
-#include "ScoreHttp.h"
+#include "HttpServer.h"
+#include "RateLimiter.h"
 #include "ScoreService.h"
 #include "SqliteScoreStore.h"
 
@@ -20,14 +19,16 @@ namespace {
 constexpr int ExitBadUsage = 2;
 
 // Serves until SIGTERM or SIGINT. The signals are blocked in every thread
-// and taken by sigwait in the main thread, so stopping runs as ordinary
-// code, not in a handler; a signal that comes during start-up waits.
+// (the server's threads inherit the mask) and taken by sigwait in the main
+// thread, so stopping runs as ordinary code, not in a handler; a signal
+// that comes during start-up waits.
 int Serve(const TServerOptions& Options) {
   sigset_t Signals;
   sigemptyset(&Signals);
-  // SIGUSR1 is how the serving thread says it ended by itself.
-  for (int S : {SIGTERM, SIGINT, SIGUSR1}) sigaddset(&Signals, S);
+  for (int S : {SIGTERM, SIGINT}) sigaddset(&Signals, S);
   pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
+  // A client that hangs up mid-reply must not end the service.
+  signal(SIGPIPE, SIG_IGN);
 
   std::unique_ptr<TSqliteScoreStore> Store;
   try {
@@ -36,55 +37,20 @@ int Serve(const TServerOptions& Options) {
     std::cerr << "zendrik-scores: " << E.what() << std::endl;
     return 1;
   }
-  TScoreService Service(*Store);
-  httplib::Server Server;
-  ServeScores(Server, Service);
-
-  int Port = Options.Port;
-  const bool Bound = Port == 0 ? (Port = Server.bind_to_any_port(Options.Bind)) > 0
-                               : Server.bind_to_port(Options.Bind, Port);
-  if (!Bound) {
-    std::cerr << "zendrik-scores: cannot listen on " << Options.Bind << ":" << Options.Port
-              << std::endl;
+  TRateLimiter Limits(Options.Rate, Options.Burst);
+  TScoreService Service(*Store, SystemTime, &Limits);
+  TScoreHttpServer Server(Service, Options.Limits, Options.AccessLog ? &std::cerr : nullptr);
+  int Port = 0;
+  try {
+    Port = Server.Start(Options.Bind, Options.Port);
+  } catch (const std::exception& E) {
+    std::cerr << "zendrik-scores: " << E.what() << std::endl;
     return 1;
   }
   std::cout << "listening on " << Options.Bind << ":" << Port << std::endl;
-
-  // stop() does nothing before the server runs, so it must wait for that.
-  // The server makes its task queue once it runs: that is the moment.
-  std::mutex Mutex;
-  std::condition_variable Changed;
-  bool Running = false;
-  auto SetRunning = [&] {
-    {
-      std::lock_guard Lock(Mutex);
-      Running = true;
-    }
-    Changed.notify_all();
-  };
-  Server.new_task_queue = [&]() -> httplib::TaskQueue* {
-    SetRunning();
-    return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT);
-  };
-  const pthread_t MainThread = pthread_self();
-  bool Served = true;
-  std::thread Serving([&] {
-    Served = Server.listen_after_bind();
-    SetRunning();
-    pthread_kill(MainThread, SIGUSR1);
-  });
   int Signal = 0;
   sigwait(&Signals, &Signal);
-  {
-    std::unique_lock Lock(Mutex);
-    Changed.wait(Lock, [&] { return Running; });
-  }
-  Server.stop();
-  Serving.join();
-  if (!Served) {
-    std::cerr << "zendrik-scores: the server stopped accepting connections" << std::endl;
-    return 1;
-  }
+  Server.Stop();
   return 0;
 }
 

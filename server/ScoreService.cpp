@@ -1,8 +1,11 @@
 #include "ScoreService.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
+#include "RateLimiter.h"
 #include "ScorePage.h"
 #include "SubmissionRules.h"
 #include "Token.h"
@@ -29,23 +32,38 @@ int64_t SystemTime() {
       .count();
 }
 
-TScoreService::TScoreService(TScoreStore& Store, TClock Clock)
-    : store_(Store), clock_(std::move(Clock)) {}
+TScoreService::TScoreService(TScoreStore& Store, TClock Clock, TRateLimiter* Limits)
+    : store_(Store), clock_(std::move(Clock)), limits_(Limits) {}
 
-TReply TScoreService::HandleQuery(std::string_view RawQuery) {
+TReply TScoreService::HandleQuery(std::string_view RawQuery, const std::string& Client) {
   if (RawQuery.size() > MaxQueryLength) return Refuse("query is too long");
   TQuery Query = ParseQueryString(RawQuery);
   if (!Query.Error.empty()) return Refuse(std::move(Query.Error));
-  return Handle(Query.Params);
+  return Handle(Query.Params, Client);
 }
 
-TReply TScoreService::Handle(const TQueryParams& Params) {
+TReply TScoreService::Health() {
+  try {
+    store_.Check();
+    return {200, std::string(PlainText), "ok"};
+  } catch (const std::runtime_error& E) {
+    std::cerr << "zendrik-scores: " << E.what() << std::endl;
+    return {503, std::string(PlainText), "the score store cannot serve"};
+  }
+}
+
+TReply TScoreService::Handle(const TQueryParams& Params, const std::string& Client) {
   const std::string* Prg = Find(Params, "prg");
   if (!Prg) return Refuse("missing prg");
   if (*Prg != Program) return Refuse("unknown program");
   const bool WantsVersion = Find(Params, "version"), WantsSubmit = Find(Params, "hs"),
              WantsShow = Find(Params, "show");
   if (WantsVersion + WantsSubmit + WantsShow > 1) return Refuse("more than one action");
+  // Tokens and submissions cost a write each: a client gets its share.
+  if ((WantsVersion || WantsSubmit) && limits_ && !limits_->Take(Client)) {
+    const int Wait = std::max(1, static_cast<int>(std::ceil(limits_->Wait(Client))));
+    return {429, std::string(PlainText), "too many requests; try again later", Wait};
+  }
   try {
     if (WantsVersion) return Version();
     if (WantsSubmit) return Submit(Params);

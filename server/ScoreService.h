@@ -18,12 +18,17 @@ namespace zendrik::scores {
 
 inline constexpr std::string_view ServiceVersion = ZENDRIK_SCORES_VERSION;
 inline constexpr std::string_view ScriptPath = "/cgi/version.pl";
+// Answers "ok" while the service can serve, for monitors and load balancers.
+inline constexpr std::string_view HealthPath = "/healthz";
 
 struct TReply {
   int Status = 200;
   std::string ContentType;
   std::string Body;  // for a refusal, one line saying why
+  int RetryAfter = 0;  // seconds, for a client refused for its rate
 };
+
+class TRateLimiter;
 
 // Seconds since the Unix epoch.
 using TClock = std::function<int64_t()>;
@@ -38,12 +43,18 @@ class TScoreService {
   static constexpr size_t MaxEncodedLength = 1024;
   static constexpr size_t MaxQueryLength = 4096;
 
-  explicit TScoreService(TScoreStore& Store, TClock Clock = SystemTime);
+  // Limits, when given, hold for token requests and submissions per
+  // client address.
+  explicit TScoreService(TScoreStore& Store, TClock Clock = SystemTime,
+                         TRateLimiter* Limits = nullptr);
 
-  // The reply to a raw query string, any bytes at all. A failing store
-  // gives status 500; nothing else leaves this function but a reply.
-  TReply HandleQuery(std::string_view RawQuery);
-  TReply Handle(const TQueryParams& Params);
+  // The reply to a raw query string, any bytes at all, from Client. A
+  // failing store gives status 500, a client over its rate 429; nothing
+  // else leaves this function but a reply.
+  TReply HandleQuery(std::string_view RawQuery, const std::string& Client = "");
+  TReply Handle(const TQueryParams& Params, const std::string& Client = "");
+  // 200 "ok" while the store can serve, else 503 saying why.
+  TReply Health();
 
  private:
   TReply Version();
@@ -52,6 +63,7 @@ class TScoreService {
 
   TScoreStore& store_;
   TClock clock_;
+  TRateLimiter* limits_;
 };
 
 }  // namespace zendrik::scores

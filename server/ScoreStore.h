@@ -50,6 +50,10 @@ class TScoreStore {
   // The best Count scores, highest first, equal scores in the order they
   // were stored.
   virtual std::vector<TScoreEntry> Best(size_t Count) = 0;
+
+  // Throws TStoreError when the store can no longer keep what it is given
+  // (its file gone or replaced, say).
+  virtual void Check() = 0;
 };
 
 }  // namespace zendrik::scores

@@ -1,6 +1,7 @@
 #include "SqliteScoreStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -52,7 +53,23 @@ std::string ColumnText(sqlite3_stmt* S, int Column) {
 // The layout this build writes and reads, kept in the file's user_version.
 constexpr int LayoutVersion = 1;
 
+constexpr const char* BestSql =
+    "SELECT name, score, country, submitted FROM scores ORDER BY score DESC, id ASC LIMIT ?1";
+
+// Expired tokens are dropped and their pages given back this often.
+constexpr int64_t TidySeconds = 60;
+
 }  // namespace
+
+// A read-only connection with its one query.
+struct TSqliteScoreStore::TReader {
+  sqlite3* Db = nullptr;
+  sqlite3_stmt* Best = nullptr;
+  ~TReader() {
+    sqlite3_finalize(Best);
+    sqlite3_close(Db);
+  }
+};
 
 TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
   const int Rc =
@@ -67,19 +84,37 @@ TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
     sqlite3_extended_result_codes(db_, 1);
     // Writers wait for each other instead of failing, also across processes.
     sqlite3_busy_timeout(db_, 5000);
+    struct stat File;
+    if (stat(Path.c_str(), &File) == 0) {
+      device_ = File.st_dev;
+      inode_ = File.st_ino;
+    }
     // Read before anything is written: a damaged file must stay as it is.
     CheckIntact();
     begin_ = std::make_unique<TStatement>(*this, "BEGIN IMMEDIATE");
     commit_ = std::make_unique<TStatement>(*this, "COMMIT");
     rollback_ = std::make_unique<TStatement>(*this, "ROLLBACK");
     const bool Fresh = IsFresh();
-    // WAL keeps readers and the writer apart; a full sync on every commit
-    // makes an answered "OK" survive a crash of the machine, not only of
-    // the process.
-    for (const char* Setting : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    if (!Fresh) CheckWritable();
+    // Pages that expired tokens free go back to the file system: the
+    // file does not keep the size of the busiest ten minutes.
+    if (Fresh || !IncrementalVacuum()) {
+      for (const char* Setting : {"PRAGMA auto_vacuum=INCREMENTAL", "VACUUM"}) {
+        TStatement S(*this, Setting);
+        Execute(S);
+      }
+    }
+    // WAL keeps readers and the writer apart; a full sync on the commit of
+    // every score makes an answered "OK" survive a crash of the machine,
+    // not only of the process. The log is kept to a megabyte.
+    for (const char* Setting : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                                "PRAGMA journal_size_limit=1048576"}) {
       TStatement S(*this, Setting);
       Execute(S);
     }
+    syncFull_ = std::make_unique<TStatement>(*this, "PRAGMA synchronous=FULL");
+    syncNormal_ = std::make_unique<TStatement>(*this, "PRAGMA synchronous=NORMAL");
+    vacuum_ = std::make_unique<TStatement>(*this, "PRAGMA incremental_vacuum");
     if (Fresh) CreateSchema();
     purgeTokens_ = std::make_unique<TStatement>(*this, "DELETE FROM tokens WHERE expires <= ?1");
     addToken_ =
@@ -88,9 +123,8 @@ TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
         *this, "DELETE FROM tokens WHERE token = ?1 RETURNING expires");
     addScore_ = std::make_unique<TStatement>(
         *this, "INSERT INTO scores(name, score, country, submitted) VALUES(?1, ?2, ?3, ?4)");
-    best_ = std::make_unique<TStatement>(
-        *this,
-        "SELECT name, score, country, submitted FROM scores ORDER BY score DESC, id ASC LIMIT ?1");
+    // Any reader now finds the schema whole.
+    ReturnReader(TakeReader());
   } catch (...) {
     Close();
     throw;
@@ -100,12 +134,94 @@ TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
 TSqliteScoreStore::~TSqliteScoreStore() { Close(); }
 
 void TSqliteScoreStore::Close() {
+  readers_.clear();
   // Statements first: a connection with live statements does not close.
-  for (auto* S :
-       {&begin_, &commit_, &rollback_, &purgeTokens_, &addToken_, &takeToken_, &addScore_, &best_})
+  for (auto* S : {&begin_, &commit_, &rollback_, &syncFull_, &syncNormal_, &vacuum_,
+                  &purgeTokens_, &addToken_, &takeToken_, &addScore_})
     S->reset();
   sqlite3_close(db_);
   db_ = nullptr;
+}
+
+void TSqliteScoreStore::CheckWritable() {
+  // A file that can be read but not written would be served and then
+  // answer every score with an error: refuse it at start instead.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    throw TStoreError("score database '" + path_ + "' is read-only");
+  }
+  Execute(*begin_);
+  try {
+    TStatement Touch(*this, "PRAGMA user_version = 1");  // LayoutVersion
+    Execute(Touch);
+    Execute(*commit_);
+  } catch (const TStoreError& E) {
+    RollBack();
+    throw TStoreError(std::string(E.what()) + " (it must be writable)");
+  }
+}
+
+bool TSqliteScoreStore::IncrementalVacuum() {
+  TStatement Mode(*this, "PRAGMA auto_vacuum");
+  TResetOnExit Reset(*Mode);
+  return sqlite3_step(*Mode) == SQLITE_ROW && sqlite3_column_int(*Mode, 0) == 2;
+}
+
+void TSqliteScoreStore::SetSync(bool Full) {
+  if (fullSync_ == Full) return;
+  Execute(Full ? *syncFull_ : *syncNormal_);
+  fullSync_ = Full;
+}
+
+void TSqliteScoreStore::Check() {
+  struct stat File;
+  if (stat(path_.c_str(), &File) != 0) {
+    throw TStoreError("score database '" + path_ + "' was removed while the service ran");
+  }
+  if (File.st_dev != device_ || File.st_ino != inode_) {
+    throw TStoreError("score database '" + path_ + "' was replaced while the service ran");
+  }
+}
+
+void TSqliteScoreStore::Tidy(int64_t Now) {
+  std::lock_guard Lock(mutex_);
+  tidied_ = Now;
+  SetSync(false);
+  Execute(*begin_);
+  try {
+    sqlite3_bind_int64(**purgeTokens_, 1, Now);
+    Execute(*purgeTokens_);
+    Execute(*commit_);
+  } catch (const TStoreError&) {
+    RollBack();
+    throw;
+  }
+  Execute(*vacuum_);
+}
+
+std::unique_ptr<TSqliteScoreStore::TReader> TSqliteScoreStore::TakeReader() {
+  {
+    std::lock_guard Lock(readersMutex_);
+    if (!readers_.empty()) {
+      auto Reader = std::move(readers_.back());
+      readers_.pop_back();
+      return Reader;
+    }
+  }
+  auto Reader = std::make_unique<TReader>();
+  if (sqlite3_open_v2(path_.c_str(), &Reader->Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v3(Reader->Db, BestSql, -1, SQLITE_PREPARE_PERSISTENT, &Reader->Best,
+                         nullptr) != SQLITE_OK) {
+    throw TStoreError("score database '" + path_ + "' cannot be read: " +
+                      (Reader->Db ? sqlite3_errmsg(Reader->Db) : "out of memory"));
+  }
+  sqlite3_busy_timeout(Reader->Db, 5000);
+  return Reader;
+}
+
+void TSqliteScoreStore::ReturnReader(std::unique_ptr<TReader> Reader) {
+  std::lock_guard Lock(readersMutex_);
+  readers_.push_back(std::move(Reader));
 }
 
 void TSqliteScoreStore::CheckIntact() {
@@ -181,11 +297,12 @@ void TSqliteScoreStore::Fail(const std::string& What) {
 }
 
 void TSqliteScoreStore::IssueToken(const std::string& Token, int64_t Now, int64_t ExpiresAt) {
+  if (Now - tidied_ >= TidySeconds) Tidy(Now);
+  Check();
   std::lock_guard Lock(mutex_);
+  SetSync(false);
   Execute(*begin_);
   try {
-    sqlite3_bind_int64(**purgeTokens_, 1, Now);
-    Execute(*purgeTokens_);
     sqlite3_bind_text(**addToken_, 1, Token.data(), static_cast<int>(Token.size()),
                       SQLITE_TRANSIENT);
     sqlite3_bind_int64(**addToken_, 2, ExpiresAt);
@@ -199,7 +316,9 @@ void TSqliteScoreStore::IssueToken(const std::string& Token, int64_t Now, int64_
 
 TConsumeResult TSqliteScoreStore::ConsumeTokenAndAdd(const std::string& Token, int64_t Now,
                                                      const TScoreEntry& Entry) {
+  Check();
   std::lock_guard Lock(mutex_);
+  SetSync(true);
   // Deleting the token is the claim: of connections racing for it, only one
   // gets a row back. IMMEDIATE takes the write lock up front, so waiting
   // for another writer is the busy timeout's job, never a failed upgrade.
@@ -244,16 +363,22 @@ TConsumeResult TSqliteScoreStore::ConsumeTokenAndAdd(const std::string& Token, i
 }
 
 std::vector<TScoreEntry> TSqliteScoreStore::Best(size_t Count) {
-  std::lock_guard Lock(mutex_);
-  sqlite3_stmt* S = **best_;
-  TResetOnExit Reset(S);
-  sqlite3_bind_int64(S, 1, static_cast<sqlite3_int64>(Count));
+  std::unique_ptr<TReader> Reader = TakeReader();
+  sqlite3_stmt* S = Reader->Best;
   std::vector<TScoreEntry> Result;
   int Rc;
-  while ((Rc = sqlite3_step(S)) == SQLITE_ROW)
-    Result.push_back(
-        {ColumnText(S, 0), sqlite3_column_int(S, 1), ColumnText(S, 2), sqlite3_column_int64(S, 3)});
-  if (Rc != SQLITE_DONE) Fail("cannot list the best scores");
+  {
+    TResetOnExit Reset(S);
+    sqlite3_bind_int64(S, 1, static_cast<sqlite3_int64>(Count));
+    while ((Rc = sqlite3_step(S)) == SQLITE_ROW)
+      Result.push_back({ColumnText(S, 0), sqlite3_column_int(S, 1), ColumnText(S, 2),
+                        sqlite3_column_int64(S, 3)});
+  }
+  if (Rc != SQLITE_DONE) {
+    throw TStoreError("score database '" + path_ +
+                      "' cannot list the best scores: " + sqlite3_errmsg(Reader->Db));
+  }
+  ReturnReader(std::move(Reader));
   return Result;
 }
 

@@ -2,9 +2,11 @@
 // game's players. Durable on every answered submission (WAL, full sync).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ScoreStore.h"
 
@@ -27,11 +29,24 @@ class TSqliteScoreStore final : public TScoreStore {
   TConsumeResult ConsumeTokenAndAdd(const std::string& Token, int64_t Now,
                                     const TScoreEntry& Entry) override;
   std::vector<TScoreEntry> Best(size_t Count) override;
+  void Check() override;
+
+  // Drops expired tokens and gives the pages they took back to the file
+  // system; runs by itself once a minute as tokens are issued.
+  void Tidy(int64_t Now);
 
  private:
   class TStatement;
+  struct TReader;
 
   void Close();
+  void CheckWritable();
+  bool IncrementalVacuum();
+  // One sync setting for the next transaction: a token that a crash loses
+  // costs its client one more request, a score must survive it.
+  void SetSync(bool Full);
+  std::unique_ptr<TReader> TakeReader();
+  void ReturnReader(std::unique_ptr<TReader> Reader);
   void CheckIntact();
   // True for a new, empty file; throws for a file of another layout.
   bool IsFresh();
@@ -40,12 +55,21 @@ class TSqliteScoreStore final : public TScoreStore {
   void RollBack();
   [[noreturn]] void Fail(const std::string& What);
 
-  // One connection shared by the request threads, one statement at a time.
+  // One connection for the writes, one statement at a time; reads go to
+  // connections of their own (WAL lets them read beside the writer), so a
+  // page never waits for a write's sync.
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   std::string path_;
-  std::unique_ptr<TStatement> begin_, commit_, rollback_;
-  std::unique_ptr<TStatement> purgeTokens_, addToken_, takeToken_, addScore_, best_;
+  std::unique_ptr<TStatement> begin_, commit_, rollback_, syncFull_, syncNormal_, vacuum_;
+  std::unique_ptr<TStatement> purgeTokens_, addToken_, takeToken_, addScore_;
+  bool fullSync_ = true;
+  std::atomic<int64_t> tidied_ = 0;
+  // The file as it was opened: another one in its place, or none, means
+  // what is written would be lost.
+  unsigned long long device_ = 0, inode_ = 0;
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<TReader>> readers_;
 };
 
 }  // namespace zendrik::scores

@@ -27,10 +27,12 @@ class OnlineScoresTest : public MainFormTest {
  protected:
   std::string Db() const { return Home.Path("scores.sqlite"); }
 
-  // Starts the service on Db; its address.
+  // Starts the service on Db; its address. Every player of these tests
+  // comes from one address, so no rate limit.
   std::string StartService() {
     Service = std::make_unique<TServerProcess>(
-        std::vector<std::string>{"--port", "0", "--db", Db()}, Home.Path("service.err"));
+        std::vector<std::string>{"--port", "0", "--db", Db(), "--rate", "0"},
+        Home.Path("service.err"));
     const int Port = Service->WaitForPort();
     EXPECT_GT(Port, 0);
     return "http://127.0.0.1:" + std::to_string(Port);

@@ -19,8 +19,10 @@ namespace zendrik::scores::test {
 class TServerProcess {
  public:
   // Starts the program with Args; what it writes to stderr goes to
-  // ErrorFile.
-  TServerProcess(const std::vector<std::string>& Args, const std::string& ErrorFile) {
+  // ErrorFile. Before, when given, is a command the program runs under
+  // (setpriv to run it as another user, say).
+  TServerProcess(const std::vector<std::string>& Args, const std::string& ErrorFile,
+                 const std::vector<std::string>& Before = {}) {
     int Pipe[2];
     if (pipe2(Pipe, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
     posix_spawn_file_actions_t Actions;
@@ -28,12 +30,13 @@ class TServerProcess {
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, ErrorFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> Line{ZENDRIK_SCORES_BINARY};
+    std::vector<std::string> Line = Before;
+    Line.push_back(ZENDRIK_SCORES_BINARY);
     Line.insert(Line.end(), Args.begin(), Args.end());
     std::vector<char*> Argv;
     for (auto& A : Line) Argv.push_back(A.data());
     Argv.push_back(nullptr);
-    const int Rc = posix_spawn(&pid_, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    const int Rc = posix_spawnp(&pid_, Argv[0], &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
     close(Pipe[1]);
     if (Rc != 0) {

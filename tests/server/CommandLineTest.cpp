@@ -21,6 +21,26 @@ TEST(CommandLineTest, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign) {
   EXPECT_EQ(Given.Options.Db, "x=y.sqlite");
   EXPECT_EQ(ParseCommandLine({"--port=65535"}).Options.Port, 65535);
 
+  const TServerOptions Limited =
+      ParseCommandLine({"--threads", "2", "--max-connections=100", "--max-per-client", "5",
+                        "--idle-timeout", "3", "--request-deadline", "7", "--max-header-bytes",
+                        "2048", "--max-body-bytes", "0", "--listen-backlog", "1024", "--rate", "0",
+                        "--burst", "9", "--trusted-proxy", "127.0.0.1", "--trusted-proxy=::1",
+                        "--no-access-log"})
+          .Options;
+  EXPECT_EQ(Limited.Limits.Threads, 2u);
+  EXPECT_EQ(Limited.Limits.MaxConnections, 100u);
+  EXPECT_EQ(Limited.Limits.MaxPerClient, 5u);
+  EXPECT_EQ(Limited.Limits.IdleTimeout, 3u);
+  EXPECT_EQ(Limited.Limits.RequestDeadline, 7u);
+  EXPECT_EQ(Limited.Limits.MaxHeaderBytes, 2048u);
+  EXPECT_EQ(Limited.Limits.MaxBodyBytes, 0u);
+  EXPECT_EQ(Limited.Limits.ListenBacklog, 1024u);
+  EXPECT_EQ(Limited.Rate, 0);
+  EXPECT_EQ(Limited.Burst, 9);
+  EXPECT_EQ(Limited.Limits.TrustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
+  EXPECT_FALSE(Limited.AccessLog);
+
   EXPECT_EQ(ParseCommandLine({"--port", "1", "--help"}).Action, TAction::Help);
   EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
 }
@@ -40,6 +60,12 @@ TEST(CommandLineTest, AnUnknownOptionOrBadValueIsAnErrorNamingTheOption) {
       {{"--db="}, "--db"},
       {{"--db"}, "--db"},
       {{"--verbose"}, "--verbose"},
+      {{"--threads", "0"}, "--threads"},
+      {{"--listen-backlog", "5"}, "--listen-backlog"},  // a queue that drops connections
+      {{"--max-header-bytes", "100"}, "--max-header-bytes"},
+      {{"--rate", "fast"}, "--rate"},
+      {{"--burst"}, "--burst"},
+      {{"--trusted-proxy="}, "--trusted-proxy"},
       {{"scores.sqlite"}, "scores.sqlite"},
   };
   for (const auto& C : Cases) {

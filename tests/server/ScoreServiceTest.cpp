@@ -6,6 +6,7 @@
 
 #include "ScoreTestSupport.h"
 #include "SqliteScoreStore.h"
+#include "TestHelpers.h"
 
 namespace zendrik::scores {
 namespace {
@@ -31,7 +32,8 @@ class ScoreServiceTest : public ::testing::Test {
     return RowsOfPage(Reply.Body);
   }
 
-  TSqliteScoreStore Store{":memory:"};
+  zendrik::test::TTempDir Dir;
+  TSqliteScoreStore Store{Dir.Path("scores.sqlite")};
   int64_t Now = 1'700'000'000;
   TScoreService Service{Store, [this] { return Now; }};
 };

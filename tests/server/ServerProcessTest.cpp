@@ -1,6 +1,7 @@
 // The program itself: start, stop, SIGKILL, a damaged file, bad options.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -65,7 +66,8 @@ TEST_F(ServerProcessTest, EveryScoreAnsweredOkOutlivesSigkill) {
   constexpr int Scores = 20;
   std::set<std::string> Sent;
   {
-    TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile());
+    // One client sends them all, faster than a player's share.
+    TServerProcess Server({"--port", "0", "--db", Db(), "--rate", "0"}, ErrorFile());
     const int Port = Server.WaitForPort();
     ASSERT_GT(Port, 0) << Errors();
     httplib::Client Client("127.0.0.1", Port);
@@ -103,6 +105,52 @@ TEST_F(ServerProcessTest, ADamagedDatabaseEndsTheStartWithOneLineAndIsLeftAsItWa
   EXPECT_EQ(ReadFile(Db()), Junk);
 }
 
+TEST_F(ServerProcessTest, ADatabaseItCannotWriteEndsTheStartWithOneLine) {
+  {
+    TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile());
+    ASSERT_GT(Server.WaitForPort(), 0) << Errors();
+  }
+  const std::string Before = ReadFile(Db());
+  // Root writes any file: root runs the program as nobody instead.
+  std::vector<std::string> AsUser;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
+    // Nobody must reach the program and the folder (a build under /root,
+    // say, it cannot).
+    for (const std::filesystem::path& Path : {std::filesystem::path(ZENDRIK_SCORES_BINARY).parent_path(),
+                                              std::filesystem::path(Dir.Folder()).parent_path()}) {
+      for (auto Up = Path; Up != Up.root_path(); Up = Up.parent_path()) {
+        if ((std::filesystem::status(Up).permissions() & std::filesystem::perms::others_exec) ==
+            std::filesystem::perms::none) {
+          GTEST_SKIP() << "nobody cannot enter " << Up;
+        }
+      }
+    }
+    AsUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::filesystem::permissions(Dir.Folder(), std::filesystem::perms::all);
+  }
+  std::filesystem::permissions(Db(), std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile(), AsUser);
+  EXPECT_EQ(Server.ReadAll(), "");
+  const int Status = Server.Wait();
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
+  const std::string Error = Errors();
+  EXPECT_NE(Error.find("read-only"), std::string::npos) << Error;
+  EXPECT_EQ(std::count(Error.begin(), Error.end(), '\n'), 1) << Error;
+  EXPECT_EQ(ReadFile(Db()), Before);
+}
+
+TEST_F(ServerProcessTest, EachRequestIsLoggedOnStandardError) {
+  TServerProcess Server({"--port", "0", "--db", Db()}, ErrorFile());
+  const int Port = Server.WaitForPort();
+  ASSERT_GT(Port, 0) << Errors();
+  ASSERT_TRUE(httplib::Client("127.0.0.1", Port).Get("/healthz"));
+  Server.Stop(SIGTERM);
+  EXPECT_NE(Errors().find(" 127.0.0.1 \"GET /healthz\" 200 2 "), std::string::npos) << Errors();
+}
+
 TEST_F(ServerProcessTest, ABadOptionEndsTheProgramWithStatusTwoNamingIt) {
   const struct {
     std::vector<std::string> Args;
@@ -128,7 +176,11 @@ TEST_F(ServerProcessTest, HelpListsEveryOption) {
   const std::string Help = Server.ReadAll();
   const int Status = Server.Wait();
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-  for (const char* Option : {"--port", "--bind", "--db", "--help", "--version"})
+  for (const char* Option : {"--port", "--bind", "--db", "--threads", "--max-connections",
+                             "--max-per-client", "--idle-timeout", "--request-deadline",
+                             "--max-header-bytes", "--max-body-bytes", "--listen-backlog", "--rate",
+                             "--burst", "--trusted-proxy", "--no-access-log", "--help",
+                             "--version"})
     EXPECT_NE(Help.find(Option), std::string::npos) << Option;
 }
 

@@ -124,3 +124,71 @@ TEST(SqliteScoreStoreTest, AFileThatIsNoScoreDatabaseIsRefusedAndLeftAsItWas) {
 
 }  // namespace
 }  // namespace zendrik::scores
+
+namespace zendrik::scores {
+namespace {
+
+TEST(SqliteScoreStoreTest, ExpiredTokensAreDroppedAndTheFileShrinks) {
+  TTempDir Dir;
+  const std::string Path = Dir.Path("scores.sqlite");
+  {
+    TSqliteScoreStore Store(Path);
+    // A flood of tokens in the same minute, none of them used.
+    for (int I = 0; I < 20000; ++I) {
+      Store.IssueToken(std::string(32, 'a') + std::to_string(I), 1000, 1600);
+    }
+  }
+  const auto Flooded = std::filesystem::file_size(Path);
+  {
+    TSqliteScoreStore Store(Path);
+    Store.IssueToken("late", 1700, 2300);  // the first issue of a new minute tidies
+    EXPECT_EQ(Store.ConsumeTokenAndAdd(std::string(32, 'a') + "7", 1700, {"X", 1, "", 1700}),
+              TConsumeResult::UnknownToken);
+    EXPECT_EQ(Store.ConsumeTokenAndAdd("late", 1700, {"Y", 1, "", 1700}), TConsumeResult::Stored);
+  }
+  EXPECT_LT(std::filesystem::file_size(Path) * 4, Flooded);
+}
+
+TEST(SqliteScoreStoreTest, AFileRemovedOrReplacedWhileServingIsNoticed) {
+  TTempDir Dir;
+  const std::string Path = Dir.Path("scores.sqlite");
+  for (const bool Replace : {false, true}) {
+    TSqliteScoreStore Store(Path);
+    Store.Check();
+    std::filesystem::remove(Path);
+    if (Replace) WriteFile(Path, "");
+    EXPECT_THROW(Store.Check(), TStoreError);
+    // Nothing is answered as kept that the next start would not find.
+    EXPECT_THROW(Store.IssueToken("t", 100, 700), TStoreError);
+    EXPECT_THROW(Store.ConsumeTokenAndAdd("t", 100, {"Z", 1, "", 100}), TStoreError);
+    std::filesystem::remove(Path);
+  }
+}
+
+TEST(SqliteScoreStoreTest, ReadsDoNotWaitForAWriter) {
+  TTempDir Dir;
+  const std::string Path = Dir.Path("scores.sqlite");
+  TSqliteScoreStore Store(Path);
+  Store.IssueToken("t", 100, 700);
+  ASSERT_EQ(Store.ConsumeTokenAndAdd("t", 100, {"Ada", 5, "", 100}), TConsumeResult::Stored);
+  // Another process holds the write lock; a write of ours waits for it.
+  sqlite3* Other = nullptr;
+  ASSERT_EQ(sqlite3_open(Path.c_str(), &Other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::atomic<bool> Written = false;
+  std::thread Writer([&] {
+    Store.IssueToken("u", 100, 700);
+    Written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer is waiting
+  // The page is read meanwhile, not after the writer.
+  EXPECT_EQ(Store.Best(10).size(), 1u);
+  EXPECT_FALSE(Written);
+  sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(Other);
+  Writer.join();
+  EXPECT_TRUE(Written);
+}
+
+}  // namespace
+}  // namespace zendrik::scores
