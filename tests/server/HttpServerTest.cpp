@@ -86,7 +86,8 @@ class HttpServerTest : public ::testing::Test {
     Port = server_->Start("127.0.0.1", 0);
     ASSERT_GT(Port, 0);
   }
-  void TearDown() override { server_.reset(); }
+  void TearDown() override { Stop(); }
+  void Stop() { server_.reset(); }
 
   TTempDir Dir;
   TSqliteScoreStore Store{Dir.Path("scores.sqlite")};
@@ -259,9 +260,7 @@ TEST_F(HttpServerTest, EveryRequestGetsALineInTheAccessLog) {
   TRawClient Big(Port);
   Big.Send(Get(Page, "X-Big: " + std::string(20000, 'x') + "\r\n"));
   Big.ReadToEnd();
-  // The line is written as the request completes: give the server a moment.
-  for (int I = 0; I < 50 && std::count(Log.str().begin(), Log.str().end(), '\n') < 2; ++I)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Stop();  // every line is written by then
   const std::string Text = Log.str();
   EXPECT_NE(Text.find(" 127.0.0.1 \"GET /cgi/version.pl?version&prg=Zendrik\" 200 "), std::string::npos) << Text;
   EXPECT_NE(Text.find(" 127.0.0.1 \"GET /missing\" 404 "), std::string::npos) << Text;
