@@ -28,6 +28,9 @@ class TMemoryStore final : public TScoreStore {
     return {Entries.begin(), Entries.begin() + std::min(Count, Entries.size())};
   }
   void Check() override {}
+  std::vector<TStoredScore> Find(const TScoreFilter&) override { return {}; }
+  size_t Delete(const TScoreFilter&) override { return 0; }
+  void Vacuum() override {}
 
   std::vector<TScoreEntry> Entries;
 };

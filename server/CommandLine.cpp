@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -71,14 +72,85 @@ bool TakesValue(const std::string& Name) {
   return false;
 }
 
+// Seconds since the epoch at the start of a YYYY-MM-DD day, UTC.
+std::optional<int64_t> ParseDay(const std::string& Text) {
+  std::tm Day{};
+  const char* End = strptime(Text.c_str(), "%Y-%m-%d", &Day);
+  if (!End || *End != 0 || Text.size() != 10) return std::nullopt;
+  return static_cast<int64_t>(timegm(&Day));
+}
+
+std::optional<int32_t> ParseScore(const std::string& Text) {
+  const auto Value = ParseCount(Text, 0, 2147483647UL);
+  if (!Value) return std::nullopt;
+  return static_cast<int32_t>(*Value);
+}
+
+TCommandLine ParseAdmin(const std::vector<std::string>& Args) {
+  TCommandLine Result;
+  Result.Action = TCommandLine::TAction::Admin;
+  TAdminCommand& Admin = Result.Admin;
+  bool HasCommand = false;
+  for (size_t I = 1; I < Args.size(); ++I) {
+    std::string Name = Args[I];
+    if (!Name.starts_with("--")) {
+      if (HasCommand) return Wrong("admin takes one command, not also '" + Name + "'");
+      HasCommand = true;
+      if (Name == "list") {
+        Admin.What = TAdminCommand::TWhat::List;
+      } else if (Name == "delete") {
+        Admin.What = TAdminCommand::TWhat::Delete;
+      } else if (Name == "vacuum") {
+        Admin.What = TAdminCommand::TWhat::Vacuum;
+      } else {
+        return Wrong("unknown admin command '" + Name + "' (list, delete or vacuum)");
+      }
+      continue;
+    }
+    std::string Value;
+    if (const size_t Eq = Name.find('='); Eq != std::string::npos) {
+      Value = Name.substr(Eq + 1);
+      Name.resize(Eq);
+    } else {
+      if (I + 1 == Args.size()) return Wrong("option " + Name + " needs a value");
+      Value = Args[++I];
+    }
+    if (Name == "--db") {
+      if (Value.empty()) return Wrong("option --db needs a file name");
+      Admin.Db = Value;
+    } else if (Name == "--name") {
+      Admin.Filter.Name = Value;
+    } else if (Name == "--since" || Name == "--until") {
+      const auto Day = ParseDay(Value);
+      if (!Day) return Wrong("option " + Name + " needs a date as YYYY-MM-DD");
+      // Until names the last day included.
+      (Name == "--since" ? Admin.Filter.Since : Admin.Filter.Until) =
+          Name == "--since" ? *Day : *Day + 86400;
+    } else if (Name == "--min-score" || Name == "--max-score") {
+      const auto Score = ParseScore(Value);
+      if (!Score) return Wrong("option " + Name + " needs a score from 0 to 2147483647");
+      (Name == "--min-score" ? Admin.Filter.MinScore : Admin.Filter.MaxScore) = *Score;
+    } else {
+      return Wrong("unknown admin option " + Name);
+    }
+  }
+  if (!HasCommand) return Wrong("admin needs a command: list, delete or vacuum");
+  if (Admin.What == TAdminCommand::TWhat::Delete && !Admin.Filter.Any()) {
+    return Wrong("admin delete needs --name, --since, --until, --min-score or --max-score "
+                 "(--min-score 0 means every score)");
+  }
+  return Result;
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
+  if (!Args.empty() && Args[0] == "admin") return ParseAdmin(Args);
   TCommandLine Result;
   for (size_t I = 0; I < Args.size(); ++I) {
     std::string Name = Args[I];
-    if (Name == "--help") return {TCommandLine::TAction::Help, {}, {}};
-    if (Name == "--version") return {TCommandLine::TAction::Version, {}, {}};
+    if (Name == "--help") return {TCommandLine::TAction::Help, {}, {}, {}};
+    if (Name == "--version") return {TCommandLine::TAction::Version, {}, {}, {}};
     std::string Value;
     if (const size_t Eq = Name.find('='); Name.starts_with("--") && Eq != std::string::npos) {
       Value = Name.substr(Eq + 1);
@@ -122,6 +194,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
 
 std::string Usage() {
   return "Usage: zendrik-scores [OPTION]...\n"
+         "       zendrik-scores admin [--db PATH] list|delete|vacuum [FILTER]...\n"
          "Serves Zendrik's online score table over HTTP at /cgi/version.pl.\n"
          "\n"
          "  --port N      TCP port to listen on (default 8642; 0 picks a free one)\n"
@@ -147,7 +220,14 @@ std::string Usage() {
          "  --help        show this text and exit\n"
          "  --version     show the version and exit\n"
          "\n"
-         "Prints \"listening on ADDR:PORT\" once ready; SIGTERM or SIGINT stops it.\n";
+         "Prints \"listening on ADDR:PORT\" once ready; SIGTERM or SIGINT stops it.\n"
+         "\n"
+         "admin lists the scores a filter matches, deletes them (delete needs a\n"
+         "filter), or gives the database's free space back (vacuum). Filters:\n"
+         "  --name NAME             exactly this name\n"
+         "  --since YYYY-MM-DD      sent on or after this day (UTC)\n"
+         "  --until YYYY-MM-DD      sent on or before this day (UTC)\n"
+         "  --min-score N, --max-score N\n";
 }
 
 }  // namespace zendrik::scores

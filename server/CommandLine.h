@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "HttpServer.h"
+#include "ScoreStore.h"
 
 namespace zendrik::scores {
 
@@ -19,11 +20,20 @@ struct TServerOptions {
   bool AccessLog = true;
 };
 
+// zendrik-scores admin [--db PATH] list|delete|vacuum [FILTER]...
+struct TAdminCommand {
+  enum class TWhat { List, Delete, Vacuum };
+  TWhat What = TWhat::List;
+  std::string Db = "scores.sqlite";
+  TScoreFilter Filter;
+};
+
 struct TCommandLine {
-  enum class TAction { Serve, Help, Version, Error };
+  enum class TAction { Serve, Admin, Help, Version, Error };
   TAction Action = TAction::Serve;
   TServerOptions Options;
   std::string Error;  // one line naming the option at fault
+  TAdminCommand Admin;
 };
 
 // Reads the arguments after the program name. Each option takes its value

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -54,6 +55,36 @@ int Serve(const TServerOptions& Options) {
   return 0;
 }
 
+// The operator's commands on the database; the service may be running.
+int Administer(const TAdminCommand& Admin) {
+  try {
+    TSqliteScoreStore Store(Admin.Db);
+    switch (Admin.What) {
+      case TAdminCommand::TWhat::List:
+        for (const TStoredScore& Score : Store.Find(Admin.Filter)) {
+          char Day[32];
+          const std::time_t Time = Score.Entry.Time;
+          std::tm Utc;
+          gmtime_r(&Time, &Utc);
+          std::strftime(Day, sizeof Day, "%Y-%m-%d %H:%M:%S", &Utc);
+          std::cout << Score.Id << '\t' << Day << '\t' << Score.Entry.Score << '\t'
+                    << Score.Entry.Name << '\t' << Score.Entry.Country << '\n';
+        }
+        break;
+      case TAdminCommand::TWhat::Delete:
+        std::cout << "deleted " << Store.Delete(Admin.Filter) << " scores" << std::endl;
+        break;
+      case TAdminCommand::TWhat::Vacuum:
+        Store.Vacuum();
+        break;
+    }
+    return 0;
+  } catch (const TStoreError& E) {
+    std::cerr << "zendrik-scores: " << E.what() << std::endl;
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +99,8 @@ int main(int argc, char** argv) {
     case TCommandLine::TAction::Error:
       std::cerr << "zendrik-scores: " << Line.Error << " (see --help)" << std::endl;
       return ExitBadUsage;
+    case TCommandLine::TAction::Admin:
+      return Administer(Line.Admin);
     case TCommandLine::TAction::Serve:
       break;
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,22 @@ struct TScoreEntry {
   int32_t Score = 0;
   std::string Country;
   int64_t Time = 0;
+};
+
+// A stored score as the operator sees it, with its row number.
+struct TStoredScore {
+  int64_t Id = 0;
+  TScoreEntry Entry;
+};
+
+// Which stored scores an administrative command means; an unset field
+// matches every score. Times are seconds since the Unix epoch, Until
+// exclusive.
+struct TScoreFilter {
+  std::optional<std::string> Name;
+  std::optional<int64_t> Since, Until;
+  std::optional<int32_t> MinScore, MaxScore;
+  bool Any() const { return Name || Since || Until || MinScore || MaxScore; }
 };
 
 enum class TConsumeResult {
@@ -54,6 +71,12 @@ class TScoreStore {
   // Throws TStoreError when the store can no longer keep what it is given
   // (its file gone or replaced, say).
   virtual void Check() = 0;
+
+  // For the operator: the scores Filter matches, best first; deleting
+  // them (the number deleted); giving free space back to the system.
+  virtual std::vector<TStoredScore> Find(const TScoreFilter& Filter) = 0;
+  virtual size_t Delete(const TScoreFilter& Filter) = 0;
+  virtual void Vacuum() = 0;
 };
 
 }  // namespace zendrik::scores

@@ -56,6 +56,11 @@ constexpr int LayoutVersion = 1;
 constexpr const char* BestSql =
     "SELECT name, score, country, submitted FROM scores ORDER BY score DESC, id ASC LIMIT ?1";
 
+// The scores an administrative filter selects (see BindFilter).
+constexpr const char* FilterSql =
+    "(?1 IS NULL OR name = ?1) AND (?2 IS NULL OR submitted >= ?2) AND "
+    "(?3 IS NULL OR submitted < ?3) AND (?4 IS NULL OR score >= ?4) AND (?5 IS NULL OR score <= ?5)";
+
 // Expired tokens are dropped and their pages given back this often.
 constexpr int64_t TidySeconds = 60;
 
@@ -380,6 +385,53 @@ std::vector<TScoreEntry> TSqliteScoreStore::Best(size_t Count) {
   }
   ReturnReader(std::move(Reader));
   return Result;
+}
+
+void TSqliteScoreStore::BindFilter(sqlite3_stmt* Statement, const TScoreFilter& Filter) {
+  if (Filter.Name) {
+    sqlite3_bind_text(Statement, 1, Filter.Name->data(), static_cast<int>(Filter.Name->size()),
+                      SQLITE_TRANSIENT);
+  }
+  if (Filter.Since) sqlite3_bind_int64(Statement, 2, *Filter.Since);
+  if (Filter.Until) sqlite3_bind_int64(Statement, 3, *Filter.Until);
+  if (Filter.MinScore) sqlite3_bind_int(Statement, 4, *Filter.MinScore);
+  if (Filter.MaxScore) sqlite3_bind_int(Statement, 5, *Filter.MaxScore);
+}
+
+std::vector<TStoredScore> TSqliteScoreStore::Find(const TScoreFilter& Filter) {
+  std::lock_guard Lock(mutex_);
+  TStatement Select(*this, (std::string("SELECT id, name, score, country, submitted FROM scores WHERE ") +
+                            FilterSql + " ORDER BY score DESC, id ASC")
+                               .c_str());
+  TResetOnExit Reset(*Select);
+  BindFilter(*Select, Filter);
+  std::vector<TStoredScore> Result;
+  int Rc;
+  while ((Rc = sqlite3_step(*Select)) == SQLITE_ROW) {
+    Result.push_back({sqlite3_column_int64(*Select, 0),
+                      {ColumnText(*Select, 1), sqlite3_column_int(*Select, 2),
+                       ColumnText(*Select, 3), sqlite3_column_int64(*Select, 4)}});
+  }
+  if (Rc != SQLITE_DONE) Fail("cannot list scores");
+  return Result;
+}
+
+size_t TSqliteScoreStore::Delete(const TScoreFilter& Filter) {
+  Check();
+  std::lock_guard Lock(mutex_);
+  SetSync(true);
+  TStatement Remove(*this, (std::string("DELETE FROM scores WHERE ") + FilterSql).c_str());
+  BindFilter(*Remove, Filter);
+  Execute(Remove);
+  return static_cast<size_t>(sqlite3_changes(db_));
+}
+
+void TSqliteScoreStore::Vacuum() {
+  std::lock_guard Lock(mutex_);
+  TStatement Whole(*this, "VACUUM");
+  Execute(Whole);
+  TStatement Log(*this, "PRAGMA wal_checkpoint(TRUNCATE)");
+  Execute(Log);
 }
 
 }  // namespace zendrik::scores

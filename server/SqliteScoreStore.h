@@ -30,6 +30,9 @@ class TSqliteScoreStore final : public TScoreStore {
                                     const TScoreEntry& Entry) override;
   std::vector<TScoreEntry> Best(size_t Count) override;
   void Check() override;
+  std::vector<TStoredScore> Find(const TScoreFilter& Filter) override;
+  size_t Delete(const TScoreFilter& Filter) override;
+  void Vacuum() override;
 
   // Drops expired tokens and gives the pages they took back to the file
   // system; runs by itself once a minute as tokens are issued.
@@ -53,6 +56,8 @@ class TSqliteScoreStore final : public TScoreStore {
   void CreateSchema();
   void Execute(TStatement& Statement);
   void RollBack();
+  // Binds Filter to ?1..?5 of a statement selecting by it.
+  static void BindFilter(sqlite3_stmt* Statement, const TScoreFilter& Filter);
   [[noreturn]] void Fail(const std::string& What);
 
   // One connection for the writes, one statement at a time; reads go to

@@ -45,6 +45,34 @@ TEST(CommandLineTest, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign) {
   EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
 }
 
+TEST(CommandLineTest, AdminCommandsTakeADatabaseAndAFilter) {
+  const TCommandLine List = ParseCommandLine(
+      {"admin", "--db", "x.sqlite", "list", "--name=Ada", "--since", "2026-12-01", "--until",
+       "2026-12-13", "--min-score", "5", "--max-score", "9"});
+  ASSERT_EQ(List.Action, TAction::Admin) << List.Error;
+  EXPECT_EQ(List.Admin.What, TAdminCommand::TWhat::List);
+  EXPECT_EQ(List.Admin.Db, "x.sqlite");
+  EXPECT_EQ(List.Admin.Filter.Name, "Ada");
+  EXPECT_EQ(List.Admin.Filter.Since, 1796083200);  // 2026-12-01 00:00 UTC
+  EXPECT_EQ(List.Admin.Filter.Until, 1797206400);  // the end of 2026-12-13
+  EXPECT_EQ(List.Admin.Filter.MinScore, 5);
+  EXPECT_EQ(List.Admin.Filter.MaxScore, 9);
+  EXPECT_EQ(ParseCommandLine({"admin", "vacuum"}).Admin.What, TAdminCommand::TWhat::Vacuum);
+  EXPECT_EQ(ParseCommandLine({"admin", "delete", "--min-score", "0"}).Action, TAction::Admin);
+
+  for (const auto& Args : std::vector<std::vector<std::string>>{
+           {"admin"},
+           {"admin", "purge"},
+           {"admin", "list", "delete"},
+           {"admin", "delete"},  // every score only when asked for by a filter
+           {"admin", "list", "--since", "13.12.2026"},
+           {"admin", "list", "--min-score", "-1"},
+           {"admin", "list", "--colour", "red"},
+       }) {
+    EXPECT_EQ(ParseCommandLine(Args).Action, TAction::Error) << Args.back();
+  }
+}
+
 TEST(CommandLineTest, AnUnknownOptionOrBadValueIsAnErrorNamingTheOption) {
   const struct {
     std::vector<std::string> Args;

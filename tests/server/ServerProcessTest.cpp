@@ -151,6 +151,41 @@ TEST_F(ServerProcessTest, EachRequestIsLoggedOnStandardError) {
   EXPECT_NE(Errors().find(" 127.0.0.1 \"GET /healthz\" 200 2 "), std::string::npos) << Errors();
 }
 
+TEST_F(ServerProcessTest, AdminListsAndDeletesScoresWhileTheServiceRuns) {
+  TServerProcess Server({"--port", "0", "--db", Db(), "--rate", "0"}, ErrorFile());
+  const int Port = Server.WaitForPort();
+  ASSERT_GT(Port, 0) << Errors();
+  httplib::Client Client("127.0.0.1", Port);
+  for (const auto& [Name, Score] : std::vector<std::pair<std::string, int>>{{"Ada", 5}, {"Bob", 7}, {"Ada", 9}})
+    ASSERT_TRUE(Submit(Client, Name, Score));
+  const auto Admin = [&](const std::vector<std::string>& Args, int& Status) {
+    std::vector<std::string> Line{"admin", "--db", Db()};
+    Line.insert(Line.end(), Args.begin(), Args.end());
+    TServerProcess Command(Line, Dir.Path("admin.err"));
+    const std::string Out = Command.ReadAll();
+    Status = Command.Wait();
+    return Out;
+  };
+  int Status = 0;
+  const std::string Listed = Admin({"list", "--name", "Ada"}, Status);
+  EXPECT_EQ(WEXITSTATUS(Status), 0);
+  EXPECT_EQ(std::count(Listed.begin(), Listed.end(), '\n'), 2) << Listed;
+  EXPECT_NE(Listed.find("\t9\tAda\tUK\n"), std::string::npos) << Listed;
+  const std::string Middle = Admin({"list", "--min-score", "6", "--max-score", "8"}, Status);
+  EXPECT_EQ(std::count(Middle.begin(), Middle.end(), '\n'), 1) << Middle;
+  EXPECT_NE(Middle.find("\t7\tBob\t"), std::string::npos) << Middle;
+  EXPECT_EQ(Admin({"delete", "--name", "Ada"}, Status), "deleted 2 scores\n");
+  EXPECT_EQ(Admin({"vacuum"}, Status), "");
+  EXPECT_EQ(WEXITSTATUS(Status), 0);
+  // The page the service shows has what is left.
+  const auto Page = Client.Get(std::string(ScriptPath) + "?prg=Zendrik&show&type=0");
+  ASSERT_TRUE(Page);
+  EXPECT_EQ(RowsOfPage(Page->body), (std::vector<test::TRow>{{1, "Bob", 7, "UK"}}));
+  // Deleting everything takes a filter that says so.
+  Admin({"delete"}, Status);
+  EXPECT_EQ(WEXITSTATUS(Status), 2);
+}
+
 TEST_F(ServerProcessTest, ABadOptionEndsTheProgramWithStatusTwoNamingIt) {
   const struct {
     std::vector<std::string> Args;
