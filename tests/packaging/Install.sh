@@ -34,7 +34,7 @@ run)
       share/icons/hicolor/48x48/apps/zendrik.png share/icons/hicolor/128x128/apps/zendrik.png \
       share/icons/hicolor/256x256/apps/zendrik.png share/man/man6/zendrik.6.gz \
       lib/systemd/system/zendrik-scores.service share/doc/zendrik/copyright \
-      share/doc/zendrik-scores/changelog.gz; do
+      share/doc/zendrik-scores/changelog.gz share/doc/zendrik-scores/examples/nginx-site.conf; do
     [ -s "$PREFIX/$file" ] || fail "not installed: $file"
   done
   # Started with the rest of the environment as a player's: HOME always,
