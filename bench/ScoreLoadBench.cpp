@@ -5,11 +5,11 @@
 // they can. Prints what was done a second (requests, or pairs for a token
 // and its submission), the p50 and p99 latency of single requests, and the
 // attempts that failed.
-//   score_load_bench [SECONDS] [--service PATH]
+//   score_load_bench [SECONDS] [--service PATH | --db URL]
 // Every client here is one address: the service runs without its limits per
 // client (--rate 0 --max-per-client 1000). --service measures another
 // build of the program (an older one, say), started with --port and --db
-// alone.
+// alone; --db measures it on another store (a PostgreSQL database, say).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path Folder =
       std::filesystem::temp_directory_path() / ("score-load-" + std::to_string(getpid()));
   std::filesystem::create_directories(Folder);
-  const std::string Db = (Folder / "scores.sqlite").string();
+  const bool OtherStore = argc > 3 && std::string(argv[2]) == "--db";
+  const std::string Db = OtherStore ? argv[3] : (Folder / "scores.sqlite").string();
   const std::string Out = (Folder / "out").string();
   std::vector<std::string> Line{ZENDRIK_SCORES_BINARY, "--port", "0", "--db", Db, "--rate", "0",
                                 "--max-per-client", "1000", "--no-access-log"};

@@ -11,7 +11,7 @@
 #include "HttpServer.h"
 #include "RateLimiter.h"
 #include "ScoreService.h"
-#include "SqliteScoreStore.h"
+#include "PostgresScoreStore.h"
 
 using namespace zendrik::scores;
 
@@ -31,9 +31,9 @@ int Serve(const TServerOptions& Options) {
   // A client that hangs up mid-reply must not end the service.
   signal(SIGPIPE, SIG_IGN);
 
-  std::unique_ptr<TSqliteScoreStore> Store;
+  std::unique_ptr<TScoreStore> Store;
   try {
-    Store = std::make_unique<TSqliteScoreStore>(Options.Db);
+    Store = OpenScoreStore(Options.Db);
   } catch (const TStoreError& E) {
     std::cerr << "zendrik-scores: " << E.what() << std::endl;
     return 1;
@@ -58,7 +58,8 @@ int Serve(const TServerOptions& Options) {
 // The operator's commands on the database; the service may be running.
 int Administer(const TAdminCommand& Admin) {
   try {
-    TSqliteScoreStore Store(Admin.Db);
+    const std::unique_ptr<TScoreStore> Opened = OpenScoreStore(Admin.Db);
+    TScoreStore& Store = *Opened;
     switch (Admin.What) {
       case TAdminCommand::TWhat::List:
         for (const TStoredScore& Score : Store.Find(Admin.Filter)) {

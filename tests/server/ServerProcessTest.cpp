@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "ScoreService.h"
 #include "ScoreTestSupport.h"
+#include "PostgresServer.h"
 #include "ServerProcess.h"
 #include "TestHelpers.h"
 
@@ -184,6 +187,40 @@ TEST_F(ServerProcessTest, AdminListsAndDeletesScoresWhileTheServiceRuns) {
   // Deleting everything takes a filter that says so.
   Admin({"delete"}, Status);
   EXPECT_EQ(WEXITSTATUS(Status), 2);
+}
+
+TEST_F(ServerProcessTest, TwoInstancesOnOnePostgresDatabaseShareTokensAndStoreOnce) {
+  auto& Postgres = test::TPostgresServer::Shared();
+  if (!Postgres.Running()) GTEST_SKIP() << Postgres.Why();
+  const std::string Url = Postgres.NewDatabase();
+  TServerProcess A({"--port", "0", "--db", Url, "--rate", "0"}, ErrorFile());
+  TServerProcess B({"--port", "0", "--db", Url, "--rate", "0"}, Dir.Path("b.err"));
+  const int PortA = A.WaitForPort(), PortB = B.WaitForPort();
+  ASSERT_GT(PortA, 0) << Errors();
+  ASSERT_GT(PortB, 0) << ReadFile(Dir.Path("b.err"));
+  httplib::Client AtA("127.0.0.1", PortA), AtB("127.0.0.1", PortB);
+  // Each token is sent to both at once; of every pair exactly one stores.
+  constexpr int Tokens = 20;
+  std::atomic<int> Stored = 0;
+  for (int T = 0; T < Tokens; ++T) {
+    const auto Version = (T % 2 ? AtA : AtB).Get(std::string(ScriptPath) + "?version&prg=Zendrik");
+    ASSERT_TRUE(Version && Version->status == 200);
+    const std::string Query = std::string(ScriptPath) + "?" +
+                              test::SubmitQuery(BuildScorePayload(
+                                  "p" + std::to_string(T), T, TokenOfReply(Version->body), "UK"));
+    std::vector<std::thread> Racers;
+    for (const int Port : {PortA, PortB}) {
+      Racers.emplace_back([&, Port] {
+        const auto Reply = httplib::Client("127.0.0.1", Port).Get(Query);
+        if (Reply && Reply->status == 200 && Reply->body == "OK") ++Stored;
+      });
+    }
+    for (auto& R : Racers) R.join();
+  }
+  EXPECT_EQ(Stored, Tokens);
+  const auto Page = AtB.Get(std::string(ScriptPath) + "?prg=Zendrik&show&type=0");
+  ASSERT_TRUE(Page);
+  EXPECT_EQ(RowsOfPage(Page->body).size(), static_cast<size_t>(Tokens));
 }
 
 TEST_F(ServerProcessTest, ABadOptionEndsTheProgramWithStatusTwoNamingIt) {

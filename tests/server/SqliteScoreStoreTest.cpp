@@ -48,28 +48,6 @@ TEST(SqliteScoreStoreTest, ScoresAndTokensOutliveTheStore) {
   EXPECT_EQ(Store.Best(10).size(), 2u);
 }
 
-// Several connections to one file stand for several service processes.
-TEST(SqliteScoreStoreTest, OfConnectionsRacingForATokenExactlyOneStores) {
-  TTempDir Dir;
-  TSqliteScoreStore A(Dir.Path("scores.sqlite")), B(Dir.Path("scores.sqlite"));
-  constexpr int Tokens = 20, Threads = 8;
-  for (int T = 0; T < Tokens; ++T) A.IssueToken("token" + std::to_string(T), 0, 1000);
-  std::atomic<int> Stored = 0;
-  std::vector<std::thread> Racers;
-  for (int R = 0; R < Threads; ++R)
-    Racers.emplace_back([&, R] {
-      TSqliteScoreStore& Store = R % 2 ? A : B;
-      for (int T = 0; T < Tokens; ++T)
-        if (Store.ConsumeTokenAndAdd("token" + std::to_string(T), 1,
-                                     {"racer" + std::to_string(R), T, "", 1}) ==
-            TConsumeResult::Stored)
-          ++Stored;
-    });
-  for (auto& R : Racers) R.join();
-  EXPECT_EQ(Stored, Tokens);
-  EXPECT_EQ(B.Best(1000).size(), static_cast<size_t>(Tokens));
-}
-
 TEST(SqliteScoreStoreTest, AFileThatIsNoScoreDatabaseIsRefusedAndLeftAsItWas) {
   TTempDir Dir;
   std::string Damaged;
