@@ -36,6 +36,8 @@ score table.")
 
 set(CPACK_DEBIAN_SCORES_PACKAGE_NAME zendrik-scores)
 set(CPACK_DEBIAN_SCORES_PACKAGE_SECTION net)
+# The site example and the second store.
+set(CPACK_DEBIAN_SCORES_PACKAGE_SUGGESTS "nginx, postgresql")
 set(CPACK_COMPONENT_SCORES_DESCRIPTION "online score table for Zendrik
 zendrik-scores is the small HTTP service that keeps the online score table
 of the space shooter Zendrik in an SQLite database: it issues tokens,
