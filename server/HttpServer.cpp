@@ -200,7 +200,7 @@ void TScoreHttpServer::Opened(MHD_Connection* Connection, TConnection*& Context)
   }
   std::lock_guard Lock(connectionsMutex_);
   ++perClient_[Open->Peer];
-  open_[Open] = Connection;
+  open_.insert(Open);
   Context = Open;
 }
 
@@ -225,7 +225,7 @@ void TScoreHttpServer::Reap() {
   while (!stopping_) {
     wake_.wait_for(Lock, std::chrono::milliseconds(250));
     const auto Now = TSteady::now();
-    for (const auto& [Open, Connection] : open_) {
+    for (TConnection* Open : open_) {
       if (Open->Socket >= 0 &&
           Now - Open->RequestStarted > std::chrono::seconds(limits_.RequestDeadline)) {
         shutdown(Open->Socket, SHUT_RDWR);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -73,7 +74,7 @@ class TScoreHttpServer {
   // Open connections, for the per-client cap and the request deadline.
   std::mutex connectionsMutex_;
   std::map<std::string, unsigned> perClient_;
-  std::map<TConnection*, MHD_Connection*> open_;
+  std::set<TConnection*> open_;
   std::thread reaper_;
   bool stopping_ = false;
   std::condition_variable_any wake_;

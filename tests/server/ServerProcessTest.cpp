@@ -199,6 +199,14 @@ TEST_F(ServerProcessTest, TwoInstancesOnOnePostgresDatabaseShareTokensAndStoreOn
   ASSERT_GT(PortA, 0) << Errors();
   ASSERT_GT(PortB, 0) << ReadFile(Dir.Path("b.err"));
   httplib::Client AtA("127.0.0.1", PortA), AtB("127.0.0.1", PortB);
+  // A token from one is good at the other.
+  const auto Issued = AtA.Get(std::string(ScriptPath) + "?version&prg=Zendrik");
+  ASSERT_TRUE(Issued && Issued->status == 200);
+  const auto Taken = AtB.Get(std::string(ScriptPath) + "?" +
+                             test::SubmitQuery(BuildScorePayload(
+                                 "across", 99, TokenOfReply(Issued->body), "UK")));
+  ASSERT_TRUE(Taken);
+  EXPECT_EQ(Taken->body, "OK");
   // Each token is sent to both at once; of every pair exactly one stores.
   constexpr int Tokens = 20;
   std::atomic<int> Stored = 0;
@@ -220,7 +228,7 @@ TEST_F(ServerProcessTest, TwoInstancesOnOnePostgresDatabaseShareTokensAndStoreOn
   EXPECT_EQ(Stored, Tokens);
   const auto Page = AtB.Get(std::string(ScriptPath) + "?prg=Zendrik&show&type=0");
   ASSERT_TRUE(Page);
-  EXPECT_EQ(RowsOfPage(Page->body).size(), static_cast<size_t>(Tokens));
+  EXPECT_EQ(RowsOfPage(Page->body).size(), static_cast<size_t>(Tokens) + 1);
 }
 
 TEST_F(ServerProcessTest, ABadOptionEndsTheProgramWithStatusTwoNamingIt) {
