@@ -62,7 +62,8 @@ class TConnection {
   bool Get(const std::string& Target, bool KeepAlive, std::string& Body) {
     const std::string Request = "GET " + Target + " HTTP/1.1\r\nHost: bench\r\n" +
                                 (KeepAlive ? "" : "Connection: close\r\n") + "\r\n";
-    if (send(fd_, Request.data(), Request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(Request.size()))
+    if (send(fd_, Request.data(), Request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(Request.size()))
       return false;
     size_t HeaderEnd;
     while ((HeaderEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
@@ -123,7 +124,8 @@ bool Do(TWork Work, TConnection& Connection, bool KeepAlive, int Client, long& C
     Lap();
     return true;
   }
-  if (!Connection.Get("/cgi/version.pl?version&prg=Zendrik", KeepAlive || Work == TWork::Pair, Body))
+  if (!Connection.Get("/cgi/version.pl?version&prg=Zendrik", KeepAlive || Work == TWork::Pair,
+                      Body))
     return false;
   Lap();
   if (Work == TWork::Token) return true;
@@ -191,15 +193,17 @@ int main(int argc, char** argv) {
   const bool OtherStore = argc > 3 && std::string(argv[2]) == "--db";
   const std::string Db = OtherStore ? argv[3] : (Folder / "scores.sqlite").string();
   const std::string Out = (Folder / "out").string();
-  std::vector<std::string> Line{ZENDRIK_SCORES_BINARY, "--port", "0", "--db", Db, "--rate", "0",
-                                "--max-per-client", "1000", "--no-access-log"};
+  std::vector<std::string> Line{
+      ZENDRIK_SCORES_BINARY, "--port", "0", "--db", Db, "--rate", "0", "--max-per-client", "1000",
+      "--no-access-log"};
   if (argc > 3 && std::string(argv[2]) == "--service") Line = {argv[3], "--port", "0", "--db", Db};
   std::vector<char*> Argv;
   for (auto& A : Line) Argv.push_back(A.data());
   Argv.push_back(nullptr);
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, Out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t Service = 0;
   if (posix_spawn(&Service, Argv[0], &Actions, nullptr, Argv.data(), environ) != 0) {
     std::fprintf(stderr, "cannot start %s\n", Argv[0]);

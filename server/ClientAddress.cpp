@@ -25,16 +25,15 @@ bool IsAddress(const std::string& Text) {
 std::string ClientAddress(const std::string& Peer, std::string_view ForwardedFor,
                           const std::vector<std::string>& TrustedProxies) {
   const auto Trusted = [&](const std::string& Address) {
-    return std::find(TrustedProxies.begin(), TrustedProxies.end(), Address) !=
-           TrustedProxies.end();
+    return std::find(TrustedProxies.begin(), TrustedProxies.end(), Address) != TrustedProxies.end();
   };
   std::string Client = Peer;
   while (Trusted(Client) && !ForwardedFor.empty()) {
     const size_t Comma = ForwardedFor.rfind(',');
     const std::string Hop(
         Trim(Comma == std::string_view::npos ? ForwardedFor : ForwardedFor.substr(Comma + 1)));
-    ForwardedFor = Comma == std::string_view::npos ? std::string_view()
-                                                   : ForwardedFor.substr(0, Comma);
+    ForwardedFor =
+        Comma == std::string_view::npos ? std::string_view() : ForwardedFor.substr(0, Comma);
     if (!IsAddress(Hop)) break;
     Client = Hop;
   }

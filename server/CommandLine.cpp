@@ -48,16 +48,34 @@ struct TCountOption {
 
 const std::vector<TCountOption>& CountOptions() {
   static const std::vector<TCountOption> Options{
-      {"--threads", 1, 64, [](TServerOptions& O, unsigned long V) { O.Limits.Threads = static_cast<unsigned>(V); }},
-      {"--max-connections", 1, 1000000, [](TServerOptions& O, unsigned long V) { O.Limits.MaxConnections = static_cast<unsigned>(V); }},
-      {"--max-per-client", 1, 1000000, [](TServerOptions& O, unsigned long V) { O.Limits.MaxPerClient = static_cast<unsigned>(V); }},
-      {"--idle-timeout", 1, 3600, [](TServerOptions& O, unsigned long V) { O.Limits.IdleTimeout = static_cast<unsigned>(V); }},
-      {"--request-deadline", 1, 3600, [](TServerOptions& O, unsigned long V) { O.Limits.RequestDeadline = static_cast<unsigned>(V); }},
-      {"--max-header-bytes", 1024, 1048576, [](TServerOptions& O, unsigned long V) { O.Limits.MaxHeaderBytes = V; }},
-      {"--max-body-bytes", 0, 1048576, [](TServerOptions& O, unsigned long V) { O.Limits.MaxBodyBytes = V; }},
-      {"--listen-backlog", 128, 65535, [](TServerOptions& O, unsigned long V) { O.Limits.ListenBacklog = static_cast<unsigned>(V); }},
-      {"--rate", 0, 1000000, [](TServerOptions& O, unsigned long V) { O.Rate = static_cast<double>(V); }},
-      {"--burst", 1, 1000000, [](TServerOptions& O, unsigned long V) { O.Burst = static_cast<double>(V); }},
+      {"--threads", 1, 64,
+       [](TServerOptions& O, unsigned long V) { O.Limits.Threads = static_cast<unsigned>(V); }},
+      {"--max-connections", 1, 1000000,
+       [](TServerOptions& O, unsigned long V) {
+         O.Limits.MaxConnections = static_cast<unsigned>(V);
+       }},
+      {"--max-per-client", 1, 1000000,
+       [](TServerOptions& O, unsigned long V) {
+         O.Limits.MaxPerClient = static_cast<unsigned>(V);
+       }},
+      {"--idle-timeout", 1, 3600,
+       [](TServerOptions& O, unsigned long V) { O.Limits.IdleTimeout = static_cast<unsigned>(V); }},
+      {"--request-deadline", 1, 3600,
+       [](TServerOptions& O, unsigned long V) {
+         O.Limits.RequestDeadline = static_cast<unsigned>(V);
+       }},
+      {"--max-header-bytes", 1024, 1048576,
+       [](TServerOptions& O, unsigned long V) { O.Limits.MaxHeaderBytes = V; }},
+      {"--max-body-bytes", 0, 1048576,
+       [](TServerOptions& O, unsigned long V) { O.Limits.MaxBodyBytes = V; }},
+      {"--listen-backlog", 128, 65535,
+       [](TServerOptions& O, unsigned long V) {
+         O.Limits.ListenBacklog = static_cast<unsigned>(V);
+       }},
+      {"--rate", 0, 1000000,
+       [](TServerOptions& O, unsigned long V) { O.Rate = static_cast<double>(V); }},
+      {"--burst", 1, 1000000,
+       [](TServerOptions& O, unsigned long V) { O.Burst = static_cast<double>(V); }},
   };
   return Options;
 }
@@ -136,8 +154,9 @@ TCommandLine ParseAdmin(const std::vector<std::string>& Args) {
   }
   if (!HasCommand) return Wrong("admin needs a command: list, delete or vacuum");
   if (Admin.What == TAdminCommand::TWhat::Delete && !Admin.Filter.Any()) {
-    return Wrong("admin delete needs --name, --since, --until, --min-score or --max-score "
-                 "(--min-score 0 means every score)");
+    return Wrong(
+        "admin delete needs --name, --since, --until, --min-score or --max-score "
+        "(--min-score 0 means every score)");
   }
   return Result;
 }

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include <stdexcept>
 
@@ -141,17 +141,14 @@ int TScoreHttpServer::Start(const std::string& Bind, int Port) {
   // The pool holds the request line and headers, and the reply's headers.
   const size_t Pool = limits_.MaxHeaderBytes * 2;
   daemon_ = MHD_start_daemon(
-      Flags, static_cast<uint16_t>(Port), OnAccept, this, OnRequest, this,
-      MHD_OPTION_SOCK_ADDR, &Address,
-      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(limits_.Threads),
+      Flags, static_cast<uint16_t>(Port), OnAccept, this, OnRequest, this, MHD_OPTION_SOCK_ADDR,
+      &Address, MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(limits_.Threads),
       MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(limits_.MaxConnections),
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits_.IdleTimeout),
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, Pool,
-      MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<unsigned>(limits_.ListenBacklog),
-      MHD_OPTION_URI_LOG_CALLBACK, OnBegin, this,
-      MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, this,
-      MHD_OPTION_NOTIFY_CONNECTION, OnConnection, this,
-      MHD_OPTION_END);
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, Pool, MHD_OPTION_LISTEN_BACKLOG_SIZE,
+      static_cast<unsigned>(limits_.ListenBacklog), MHD_OPTION_URI_LOG_CALLBACK, OnBegin, this,
+      MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, OnConnection,
+      this, MHD_OPTION_END);
   if (!daemon_) {
     throw std::runtime_error("cannot listen on " + Bind + ":" + std::to_string(Port) + ": " +
                              std::strerror(errno));
@@ -236,7 +233,7 @@ void TScoreHttpServer::Reap() {
 }
 
 TScoreHttpServer::TRequest* TScoreHttpServer::Began(MHD_Connection* Connection,
-                                                      const char* Target) {
+                                                    const char* Target) {
   auto* Request = new TRequest;
   Request->Target = Target ? Target : "";
   const MHD_ConnectionInfo* Address =
@@ -252,8 +249,7 @@ int TScoreHttpServer::Body(MHD_Connection* Connection, TRequest& Request, size_t
   return Send(Connection, Request, {413, PlainText, "request body is too large"});
 }
 
-int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method,
-                             TRequest& Request) {
+int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRequest& Request) {
   if (Request.Status != 0) return 1;  // answered while the body came
   if (!Request.HeadersSeen) {
     // Headers only so far: a body announced too large is refused before a
@@ -274,7 +270,8 @@ int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method,
   const size_t Mark = Request.Target.find('?');
   const std::string_view Target = Request.Target;
   const std::string_view Path = Target.substr(0, Mark);
-  const std::string_view Query = Mark == std::string::npos ? std::string_view() : Target.substr(Mark + 1);
+  const std::string_view Query =
+      Mark == std::string::npos ? std::string_view() : Target.substr(Mark + 1);
   if (Path != ScriptPath && Path != HealthPath) {
     return Send(Connection, Request, {404, PlainText, "no such address"});
   }

@@ -4,13 +4,13 @@
 // client, and (through the service) the rate of tokens and submissions.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,13 +23,13 @@ struct MHD_Connection;
 namespace zendrik::scores {
 
 struct THttpLimits {
-  unsigned Threads = 4;             // each with its own epoll loop
-  unsigned MaxConnections = 1024;   // open connections in all
-  unsigned MaxPerClient = 32;       // per peer address (trusted proxies are exempt)
-  unsigned IdleTimeout = 5;         // seconds a connection may stay silent
-  unsigned RequestDeadline = 10;    // seconds for a whole request, however it trickles
-  size_t MaxHeaderBytes = 8192;     // the request line and headers together
-  size_t MaxBodyBytes = 4096;       // a GET says nothing in a body
+  unsigned Threads = 4;            // each with its own epoll loop
+  unsigned MaxConnections = 1024;  // open connections in all
+  unsigned MaxPerClient = 32;      // per peer address (trusted proxies are exempt)
+  unsigned IdleTimeout = 5;        // seconds a connection may stay silent
+  unsigned RequestDeadline = 10;   // seconds for a whole request, however it trickles
+  size_t MaxHeaderBytes = 8192;    // the request line and headers together
+  size_t MaxBodyBytes = 4096;      // a GET says nothing in a body
   unsigned ListenBacklog = 512;
   std::vector<std::string> TrustedProxies;  // whose X-Forwarded-For is believed
 };

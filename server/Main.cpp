@@ -9,9 +9,9 @@
 
 #include "CommandLine.h"
 #include "HttpServer.h"
+#include "PostgresScoreStore.h"
 #include "RateLimiter.h"
 #include "ScoreService.h"
-#include "PostgresScoreStore.h"
 
 using namespace zendrik::scores;
 

@@ -158,7 +158,8 @@ PGconn* TPostgresScoreStore::Connect() {
     throw TStoreError("score database cannot be reached: " + Why);
   }
   // Notices ("relation already exists, skipping") are not for the log.
-  PQsetNoticeProcessor(C, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      C, [](void*, const char*) {}, nullptr);
   all_.push_back(C);
   idle_.push_back(C);
   return C;
@@ -235,9 +236,8 @@ struct TFilterValues {
     if (Filter.Until) Text[2] = std::to_string(*Filter.Until);
     if (Filter.MinScore) Text[3] = std::to_string(*Filter.MinScore);
     if (Filter.MaxScore) Text[4] = std::to_string(*Filter.MaxScore);
-    const bool Set[] = {Filter.Name.has_value(), Filter.Since.has_value(),
-                        Filter.Until.has_value(), Filter.MinScore.has_value(),
-                        Filter.MaxScore.has_value()};
+    const bool Set[] = {Filter.Name.has_value(), Filter.Since.has_value(), Filter.Until.has_value(),
+                        Filter.MinScore.has_value(), Filter.MaxScore.has_value()};
     for (size_t I = 0; I < 5; ++I) Pointers[I] = Set[I] ? Text[I].c_str() : nullptr;
   }
   std::string Text[5];
@@ -250,7 +250,8 @@ std::vector<TStoredScore> TPostgresScoreStore::Find(const TScoreFilter& Filter) 
   TLease Lease(*this);
   const TFilterValues Values(Filter);
   TResult R(Lease.RunText(std::string("SELECT id, name, score, country, submitted FROM scores "
-                                      "WHERE ") + FilterSql + " ORDER BY score DESC, id ASC",
+                                      "WHERE ") +
+                              FilterSql + " ORDER BY score DESC, id ASC",
                           Values.Pointers));
   if (!R.Ok()) Lease.Fail("cannot list scores");
   std::vector<TStoredScore> Result;

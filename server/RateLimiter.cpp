@@ -6,8 +6,7 @@
 namespace zendrik::scores {
 
 double TRateLimiter::SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 TRateLimiter::TRateLimiter(double PerSecond, double Burst, size_t MaxClients, TClock Clock)
@@ -34,9 +33,9 @@ void TRateLimiter::MakeRoom(double Now) {
     return Entry.second.Tokens + (Now - Entry.second.Updated) * perSecond_ >= burst_;
   });
   if (buckets_.size() < maxClients_) return;
-  const auto Oldest = std::min_element(buckets_.begin(), buckets_.end(), [](const auto& A, const auto& B) {
-    return A.second.Updated < B.second.Updated;
-  });
+  const auto Oldest = std::min_element(
+      buckets_.begin(), buckets_.end(),
+      [](const auto& A, const auto& B) { return A.second.Updated < B.second.Updated; });
   buckets_.erase(Oldest);
 }
 

@@ -59,7 +59,8 @@ constexpr const char* BestSql =
 // The scores an administrative filter selects (see BindFilter).
 constexpr const char* FilterSql =
     "(?1 IS NULL OR name = ?1) AND (?2 IS NULL OR submitted >= ?2) AND "
-    "(?3 IS NULL OR submitted < ?3) AND (?4 IS NULL OR score >= ?4) AND (?5 IS NULL OR score <= ?5)";
+    "(?3 IS NULL OR submitted < ?3) AND (?4 IS NULL OR score >= ?4) AND (?5 IS NULL OR score <= "
+    "?5)";
 
 // Expired tokens are dropped and their pages given back this often.
 constexpr int64_t TidySeconds = 60;
@@ -141,8 +142,8 @@ TSqliteScoreStore::~TSqliteScoreStore() { Close(); }
 void TSqliteScoreStore::Close() {
   readers_.clear();
   // Statements first: a connection with live statements does not close.
-  for (auto* S : {&begin_, &commit_, &rollback_, &syncFull_, &syncNormal_, &vacuum_,
-                  &purgeTokens_, &addToken_, &takeToken_, &addScore_})
+  for (auto* S : {&begin_, &commit_, &rollback_, &syncFull_, &syncNormal_, &vacuum_, &purgeTokens_,
+                  &addToken_, &takeToken_, &addScore_})
     S->reset();
   sqlite3_close(db_);
   db_ = nullptr;
@@ -400,9 +401,10 @@ void TSqliteScoreStore::BindFilter(sqlite3_stmt* Statement, const TScoreFilter& 
 
 std::vector<TStoredScore> TSqliteScoreStore::Find(const TScoreFilter& Filter) {
   std::lock_guard Lock(mutex_);
-  TStatement Select(*this, (std::string("SELECT id, name, score, country, submitted FROM scores WHERE ") +
-                            FilterSql + " ORDER BY score DESC, id ASC")
-                               .c_str());
+  TStatement Select(*this,
+                    (std::string("SELECT id, name, score, country, submitted FROM scores WHERE ") +
+                     FilterSql + " ORDER BY score DESC, id ASC")
+                        .c_str());
   TResetOnExit Reset(*Select);
   BindFilter(*Select, Filter);
   std::vector<TStoredScore> Result;

@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "app/MainForm.h"
-#include "support/Utf8.h"
 #include "dlglib/WidgetInput.h"
 #include "presentation/Scenery.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
 #include "support/TimerQueue.h"
+#include "support/Utf8.h"
 
 namespace zendrik {
 

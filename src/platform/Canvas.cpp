@@ -304,7 +304,8 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
     surface_.FillRect({X, Y, X + TextWidth(Text), Y + TextHeight(Text)}, Brush.Color);
   }
   for (const TRun& Run : Parts) {
-    SDL_Surface* Glyphs = TTF_RenderUTF8_Blended(Run.Face, Run.Text.c_str(), ToSDLColor(Font.Color));
+    SDL_Surface* Glyphs =
+        TTF_RenderUTF8_Blended(Run.Face, Run.Text.c_str(), ToSDLColor(Font.Color));
     if (!Glyphs) continue;
     SDL_SetSurfaceBlendMode(Glyphs, SDL_BLENDMODE_BLEND);
     // A fallback face shares the selected one's baseline.

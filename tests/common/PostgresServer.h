@@ -76,9 +76,9 @@ class TPostgresServer {
                                " -A trust -U postgres -E UTF8 --no-sync > " + folder_ +
                                "/initdb.log 2>&1";
     const std::string Start = as_ + bin_ + "/pg_ctl -D " + Data + " -l " + folder_ +
-                              "/server.log -w -o \"-p " + std::to_string(port_) + " -k " +
-                              folder_ + " -c listen_addresses=127.0.0.1 -c fsync=off\" start > " +
-                              folder_ + "/pg_ctl.log 2>&1";
+                              "/server.log -w -o \"-p " + std::to_string(port_) + " -k " + folder_ +
+                              " -c listen_addresses=127.0.0.1 -c fsync=off\" start > " + folder_ +
+                              "/pg_ctl.log 2>&1";
     if (std::system(InitDb.c_str()) != 0 || std::system(Start.c_str()) != 0) {
       why_ = "PostgreSQL did not start (see " + folder_ + ")";
       return;

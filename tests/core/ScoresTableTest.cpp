@@ -60,9 +60,9 @@ TEST_F(ScoresTableTest, NamesAreCutAtWholeCharacters) {
     const char* Stored;
   };
   const TCase Cases[] = {
-      {"ab日本語日本語", "ab日本語日"},          // 2 + 4 x 3 bytes: the fifth does not fit
-      {"aéééééééééé", "aééééééé"},             // 1 + 7 x 2 bytes
-      {"😀😀😀😀😀", "😀😀😀😀"},               // exactly 16 bytes
+      {"ab日本語日本語", "ab日本語日"},         // 2 + 4 x 3 bytes: the fifth does not fit
+      {"aéééééééééé", "aééééééé"},              // 1 + 7 x 2 bytes
+      {"😀😀😀😀😀", "😀😀😀😀"},                        // exactly 16 bytes
       {"abcdefghijklmno😀", "abcdefghijklmno"},  // 15 + 4 bytes
   };
   for (const TCase& C : Cases) {

@@ -21,13 +21,30 @@ TEST(CommandLineTest, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign) {
   EXPECT_EQ(Given.Options.Db, "x=y.sqlite");
   EXPECT_EQ(ParseCommandLine({"--port=65535"}).Options.Port, 65535);
 
-  const TServerOptions Limited =
-      ParseCommandLine({"--threads", "2", "--max-connections=100", "--max-per-client", "5",
-                        "--idle-timeout", "3", "--request-deadline", "7", "--max-header-bytes",
-                        "2048", "--max-body-bytes", "0", "--listen-backlog", "1024", "--rate", "0",
-                        "--burst", "9", "--trusted-proxy", "127.0.0.1", "--trusted-proxy=::1",
-                        "--no-access-log"})
-          .Options;
+  const TServerOptions Limited = ParseCommandLine({"--threads",
+                                                   "2",
+                                                   "--max-connections=100",
+                                                   "--max-per-client",
+                                                   "5",
+                                                   "--idle-timeout",
+                                                   "3",
+                                                   "--request-deadline",
+                                                   "7",
+                                                   "--max-header-bytes",
+                                                   "2048",
+                                                   "--max-body-bytes",
+                                                   "0",
+                                                   "--listen-backlog",
+                                                   "1024",
+                                                   "--rate",
+                                                   "0",
+                                                   "--burst",
+                                                   "9",
+                                                   "--trusted-proxy",
+                                                   "127.0.0.1",
+                                                   "--trusted-proxy=::1",
+                                                   "--no-access-log"})
+                                     .Options;
   EXPECT_EQ(Limited.Limits.Threads, 2u);
   EXPECT_EQ(Limited.Limits.MaxConnections, 100u);
   EXPECT_EQ(Limited.Limits.MaxPerClient, 5u);
@@ -46,9 +63,9 @@ TEST(CommandLineTest, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign) {
 }
 
 TEST(CommandLineTest, AdminCommandsTakeADatabaseAndAFilter) {
-  const TCommandLine List = ParseCommandLine(
-      {"admin", "--db", "x.sqlite", "list", "--name=Ada", "--since", "2026-12-01", "--until",
-       "2026-12-13", "--min-score", "5", "--max-score", "9"});
+  const TCommandLine List =
+      ParseCommandLine({"admin", "--db", "x.sqlite", "list", "--name=Ada", "--since", "2026-12-01",
+                        "--until", "2026-12-13", "--min-score", "5", "--max-score", "9"});
   ASSERT_EQ(List.Action, TAction::Admin) << List.Error;
   EXPECT_EQ(List.Admin.What, TAdminCommand::TWhat::List);
   EXPECT_EQ(List.Admin.Db, "x.sqlite");

@@ -49,7 +49,8 @@ class TRawClient {
 
   bool Connected() const { return connected_; }
   bool Send(const std::string& Bytes) {
-    return send(fd_, Bytes.data(), Bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Bytes.size());
+    return send(fd_, Bytes.data(), Bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(Bytes.size());
   }
   // What the server sends until it closes the connection (or 5 s pass).
   std::string ReadToEnd() {
@@ -160,10 +161,13 @@ TEST_F(HttpServerTest, OversizedRequestsAreRefusedWithoutReadingOn) {
     std::set<int> Statuses;
   };
   std::string ManyLines;
-  for (int I = 0; I < 2000; ++I) ManyLines += "X-Line-" + std::to_string(I) + ": " + std::string(90, 'v') + "\r\n";
+  for (int I = 0; I < 2000; ++I)
+    ManyLines += "X-Line-" + std::to_string(I) + ": " + std::string(90, 'v') + "\r\n";
   const TCase Cases[] = {
       // Announced: refused before a byte of the 100 MB is sent.
-      {"body of 100 MB", "GET " + Page + " HTTP/1.1\r\nHost: s\r\nContent-Length: 100000000\r\n\r\n", {413}},
+      {"body of 100 MB",
+       "GET " + Page + " HTTP/1.1\r\nHost: s\r\nContent-Length: 100000000\r\n\r\n",
+       {413}},
       {"one header of 20 KB", Get(Page, "X-Big: " + std::string(20000, 'x') + "\r\n"), {431}},
       {"2,000 header lines", Get(Page, ManyLines), {431}},
       {"a request line of 20 KB", Get(Page + "&pad=" + std::string(20000, 'p')), {414, 431}},
@@ -231,7 +235,8 @@ TEST_F(HttpServerTest, RatesArePerClientAndForwardedAddressesComeOnlyFromTrusted
   Start(Limits, &Rates);
   const auto Status = [&](const char* From, const char* ForwardedFor) {
     TRawClient Client(Port, From);
-    Client.Send(Get(TokenQuery, ForwardedFor ? std::string("X-Forwarded-For: ") + ForwardedFor + "\r\n" : ""));
+    Client.Send(Get(TokenQuery,
+                    ForwardedFor ? std::string("X-Forwarded-For: ") + ForwardedFor + "\r\n" : ""));
     return StatusOf(Client.ReadToEnd());
   };
   for (int I = 0; I < 3; ++I) EXPECT_EQ(Status("127.0.0.1", "10.0.0.1"), 200);
@@ -262,7 +267,9 @@ TEST_F(HttpServerTest, EveryRequestGetsALineInTheAccessLog) {
   Big.ReadToEnd();
   Stop();  // every line is written by then
   const std::string Text = Log.str();
-  EXPECT_NE(Text.find(" 127.0.0.1 \"GET /cgi/version.pl?version&prg=Zendrik\" 200 "), std::string::npos) << Text;
+  EXPECT_NE(Text.find(" 127.0.0.1 \"GET /cgi/version.pl?version&prg=Zendrik\" 200 "),
+            std::string::npos)
+      << Text;
   EXPECT_NE(Text.find(" 127.0.0.1 \"GET /missing\" 404 "), std::string::npos) << Text;
   EXPECT_NE(Text.find(" ms\n"), std::string::npos) << Text;
 }

@@ -59,7 +59,8 @@ TEST_P(ScoreStoreTest, ATokenAdmitsOneScoreUntilItExpires) {
 
 TEST_P(ScoreStoreTest, TheBestComeHighestFirstEqualScoresInOrderOfArrival) {
   const auto Store = Open();
-  const std::pair<const char*, int32_t> Sent[] = {{"a", 5}, {"b", 9}, {"c", 5}, {"d", 2147483647}, {"e", 0}};
+  const std::pair<const char*, int32_t> Sent[] = {
+      {"a", 5}, {"b", 9}, {"c", 5}, {"d", 2147483647}, {"e", 0}};
   int T = 0;
   for (const auto& [Name, Score] : Sent) {
     const std::string Token = "t" + std::to_string(T++);
@@ -102,7 +103,8 @@ TEST_P(ScoreStoreTest, TheOperatorFindsAndDeletesByNameDateAndScore) {
   }
   const auto Names = [&](const TScoreFilter& Filter) {
     std::string Found;
-    for (const TStoredScore& S : Store->Find(Filter)) Found += S.Entry.Name + std::to_string(S.Entry.Score) + " ";
+    for (const TStoredScore& S : Store->Find(Filter))
+      Found += S.Entry.Name + std::to_string(S.Entry.Score) + " ";
     return Found;
   };
   TScoreFilter Ada, Second, Middle, Hostile, Low;

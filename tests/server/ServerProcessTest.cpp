@@ -11,9 +11,9 @@
 #include <set>
 #include <thread>
 
+#include "PostgresServer.h"
 #include "ScoreService.h"
 #include "ScoreTestSupport.h"
-#include "PostgresServer.h"
 #include "ServerProcess.h"
 #include "TestHelpers.h"
 
@@ -120,8 +120,9 @@ TEST_F(ServerProcessTest, ADatabaseItCannotWriteEndsTheStartWithOneLine) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
     // Nobody must reach the program and the folder (a build under /root,
     // say, it cannot).
-    for (const std::filesystem::path& Path : {std::filesystem::path(ZENDRIK_SCORES_BINARY).parent_path(),
-                                              std::filesystem::path(Dir.Folder()).parent_path()}) {
+    for (const std::filesystem::path& Path :
+         {std::filesystem::path(ZENDRIK_SCORES_BINARY).parent_path(),
+          std::filesystem::path(Dir.Folder()).parent_path()}) {
       for (auto Up = Path; Up != Up.root_path(); Up = Up.parent_path()) {
         if ((std::filesystem::status(Up).permissions() & std::filesystem::perms::others_exec) ==
             std::filesystem::perms::none) {
@@ -159,7 +160,8 @@ TEST_F(ServerProcessTest, AdminListsAndDeletesScoresWhileTheServiceRuns) {
   const int Port = Server.WaitForPort();
   ASSERT_GT(Port, 0) << Errors();
   httplib::Client Client("127.0.0.1", Port);
-  for (const auto& [Name, Score] : std::vector<std::pair<std::string, int>>{{"Ada", 5}, {"Bob", 7}, {"Ada", 9}})
+  for (const auto& [Name, Score] :
+       std::vector<std::pair<std::string, int>>{{"Ada", 5}, {"Bob", 7}, {"Ada", 9}})
     ASSERT_TRUE(Submit(Client, Name, Score));
   const auto Admin = [&](const std::vector<std::string>& Args, int& Status) {
     std::vector<std::string> Line{"admin", "--db", Db()};
@@ -202,9 +204,9 @@ TEST_F(ServerProcessTest, TwoInstancesOnOnePostgresDatabaseShareTokensAndStoreOn
   // A token from one is good at the other.
   const auto Issued = AtA.Get(std::string(ScriptPath) + "?version&prg=Zendrik");
   ASSERT_TRUE(Issued && Issued->status == 200);
-  const auto Taken = AtB.Get(std::string(ScriptPath) + "?" +
-                             test::SubmitQuery(BuildScorePayload(
-                                 "across", 99, TokenOfReply(Issued->body), "UK")));
+  const auto Taken =
+      AtB.Get(std::string(ScriptPath) + "?" +
+              test::SubmitQuery(BuildScorePayload("across", 99, TokenOfReply(Issued->body), "UK")));
   ASSERT_TRUE(Taken);
   EXPECT_EQ(Taken->body, "OK");
   // Each token is sent to both at once; of every pair exactly one stores.
@@ -256,11 +258,11 @@ TEST_F(ServerProcessTest, HelpListsEveryOption) {
   const std::string Help = Server.ReadAll();
   const int Status = Server.Wait();
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-  for (const char* Option : {"--port", "--bind", "--db", "--threads", "--max-connections",
-                             "--max-per-client", "--idle-timeout", "--request-deadline",
-                             "--max-header-bytes", "--max-body-bytes", "--listen-backlog", "--rate",
-                             "--burst", "--trusted-proxy", "--no-access-log", "--help",
-                             "--version"})
+  for (const char* Option :
+       {"--port", "--bind", "--db", "--threads", "--max-connections", "--max-per-client",
+        "--idle-timeout", "--request-deadline", "--max-header-bytes", "--max-body-bytes",
+        "--listen-backlog", "--rate", "--burst", "--trusted-proxy", "--no-access-log", "--help",
+        "--version"})
     EXPECT_NE(Help.find(Option), std::string::npos) << Option;
 }
 

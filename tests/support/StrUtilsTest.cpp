@@ -71,10 +71,14 @@ TEST(StrUtils, Utf8CutKeepsWholeCharacters) {
     size_t Max;
     const char* Cut;
   } Cases[] = {
-      {"Hans", 16, "Hans"},    {"Hans", 2, "Ha"},        {"日本", 5, "日"},
-      {"日本", 6, "日本"},      {"aé", 2, "a"},           {"😀", 3, ""},
-      {"a\xA9\xA9" "b", 3, "a\xA9\xA9"},  // malformed bytes count one by one
-      {"ab\xE6\x97", 3, "ab\xE6"},      // so does a cut-off sequence
+      {"Hans", 16, "Hans"},
+      {"Hans", 2, "Ha"},
+      {"日本", 5, "日"},
+      {"日本", 6, "日本"},
+      {"aé", 2, "a"},
+      {"😀", 3, ""},
+      {"a\xA9\xA9\x62", 3, "a\xA9\xA9"},  // malformed bytes count one by one
+      {"ab\xE6\x97", 3, "ab\xE6"},        // so does a cut-off sequence
       {"", 0, ""},
   };
   for (auto& C : Cases) EXPECT_EQ(CutUtf8(C.Text, C.Max), C.Cut) << C.Text << " " << C.Max;
