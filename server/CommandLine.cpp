@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -72,16 +73,34 @@ const std::vector<TCountOption>& CountOptions() {
        [](TServerOptions& O, unsigned long V) {
          O.Limits.ListenBacklog = static_cast<unsigned>(V);
        }},
-      {"--rate", 0, 1000000,
-       [](TServerOptions& O, unsigned long V) { O.Rate = static_cast<double>(V); }},
       {"--burst", 1, 1000000,
        [](TServerOptions& O, unsigned long V) { O.Burst = static_cast<double>(V); }},
   };
   return Options;
 }
 
+// A rate: a decimal number from 0 to a million, such as 2 or 0.5.
+std::optional<double> ParseRate(const std::string& Text) {
+  const size_t Point = Text.find('.');
+  const std::string Whole = Text.substr(0, Point);
+  const std::string Part = Point == std::string::npos ? "" : Text.substr(Point + 1);
+  if (Whole.empty() || (Point != std::string::npos && Part.empty()) || Part.size() > 6) {
+    return std::nullopt;
+  }
+  const auto Units = ParseCount(Whole, 0, 1000000);
+  const auto Fraction =
+      Part.empty() ? std::optional<unsigned long>(0) : ParseCount(Part, 0, 999999);
+  if (!Units || !Fraction) return std::nullopt;
+  const double Rate =
+      static_cast<double>(*Units) +
+      static_cast<double>(*Fraction) / std::pow(10.0, static_cast<double>(Part.size()));
+  if (Rate > 1000000) return std::nullopt;
+  return Rate;
+}
+
 bool TakesValue(const std::string& Name) {
-  if (Name == "--port" || Name == "--bind" || Name == "--db" || Name == "--trusted-proxy") {
+  if (Name == "--port" || Name == "--bind" || Name == "--db" || Name == "--trusted-proxy" ||
+      Name == "--rate") {
     return true;
   }
   for (const auto& Option : CountOptions()) {
@@ -199,6 +218,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     } else if (Name == "--db") {
       if (Value.empty()) return Wrong("option --db needs a file name");
       Result.Options.Db = Value;
+    } else if (Name == "--rate") {
+      const auto Rate = ParseRate(Value);
+      if (!Rate) return Wrong("option --rate needs a number from 0 to 1000000, such as 2 or 0.5");
+      Result.Options.Rate = *Rate;
     } else if (Name == "--trusted-proxy") {
       if (Value.empty()) return Wrong("option --trusted-proxy needs an address");
       Result.Options.Limits.TrustedProxies.push_back(Value);

@@ -58,6 +58,9 @@ TEST(CommandLineTest, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign) {
   EXPECT_EQ(Limited.Limits.TrustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
   EXPECT_FALSE(Limited.AccessLog);
 
+  EXPECT_DOUBLE_EQ(ParseCommandLine({"--rate", "0.25"}).Options.Rate, 0.25);
+  EXPECT_DOUBLE_EQ(ParseCommandLine({"--rate=12"}).Options.Rate, 12);
+
   EXPECT_EQ(ParseCommandLine({"--port", "1", "--help"}).Action, TAction::Help);
   EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
 }
@@ -109,6 +112,9 @@ TEST(CommandLineTest, AnUnknownOptionOrBadValueIsAnErrorNamingTheOption) {
       {{"--listen-backlog", "5"}, "--listen-backlog"},  // a queue that drops connections
       {{"--max-header-bytes", "100"}, "--max-header-bytes"},
       {{"--rate", "fast"}, "--rate"},
+      {{"--rate", "-1"}, "--rate"},
+      {{"--rate", "1."}, "--rate"},
+      {{"--rate", ".5"}, "--rate"},
       {{"--burst"}, "--burst"},
       {{"--trusted-proxy="}, "--trusted-proxy"},
       {{"scores.sqlite"}, "scores.sqlite"},

@@ -32,7 +32,7 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-"$SCORES" --port 0 --db "$WORK/scores.sqlite" --trusted-proxy 127.0.0.1 --rate 1 --burst 3 \
+"$SCORES" --port 0 --db "$WORK/scores.sqlite" --trusted-proxy 127.0.0.1 --rate 0.001 --burst 3 \
   > "$WORK/service.out" 2> "$WORK/service.err" &
 SERVICE=$!
 i=0
