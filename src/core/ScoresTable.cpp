@@ -28,7 +28,11 @@ void ScoreEntry::WriteRecord(uint8_t (&Record)[RecordSize]) const {
 
 ScoreEntry* ScoreEntry::FromRecord(const uint8_t (&Record)[RecordSize]) {
   auto* Entry = new ScoreEntry("", 0);
-  Entry->nameLength_ = std::min<uint8_t>(Record[0], MaxNameLength);
+  // Older tables cut names at 16 bytes, sometimes inside a character: the
+  // part of it is dropped rather than shown as a broken glyph.
+  const std::string Stored(reinterpret_cast<const char*>(Record + 1),
+                           std::min<uint8_t>(Record[0], MaxNameLength));
+  Entry->nameLength_ = static_cast<uint8_t>(WithoutCutCharacter(Stored).size());
   std::memcpy(Entry->name_, Record + 1, MaxNameLength);
   Entry->score_ = static_cast<int32_t>(uint32_t(Record[20]) | uint32_t(Record[21]) << 8 |
                                        uint32_t(Record[22]) << 16 | uint32_t(Record[23]) << 24);

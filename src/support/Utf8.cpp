@@ -100,4 +100,17 @@ std::string CutUtf8(const std::string& Text, size_t MaxBytes) {
   return Text.substr(0, End);
 }
 
+std::string WithoutCutCharacter(const std::string& Text) {
+  for (size_t Back = 1; Back <= 3 && Back <= Text.size(); ++Back) {
+    const auto Byte = static_cast<unsigned char>(Text[Text.size() - Back]);
+    if (IsContinuation(Byte)) continue;
+    const size_t Announced = (Byte & 0xF8) == 0xF0   ? 4
+                             : (Byte & 0xF0) == 0xE0 ? 3
+                             : (Byte & 0xE0) == 0xC0 ? 2
+                                                     : 1;
+    return Announced > Back ? Text.substr(0, Text.size() - Back) : Text;
+  }
+  return Text;
+}
+
 }  // namespace zendrik

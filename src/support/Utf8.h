@@ -24,4 +24,9 @@ size_t LastCharStart(const std::string& Text);
 // that would not fit whole is left out, never stored in part.
 std::string CutUtf8(const std::string& Text, size_t MaxBytes);
 
+// Text without a character cut short at its end (the lead byte of a
+// sequence and fewer continuation bytes than it announces), as text cut at
+// a byte count leaves it; anything else stays as it is.
+std::string WithoutCutCharacter(const std::string& Text);
+
 }  // namespace zendrik

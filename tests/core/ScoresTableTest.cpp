@@ -76,6 +76,14 @@ TEST_F(ScoresTableTest, NamesAreCutAtWholeCharacters) {
   }
 }
 
+TEST_F(ScoresTableTest, ANameAnOlderTableCutInsideACharacterLoadsWithoutItsPart) {
+  // "日本語テスト" cut at 16 bytes: five characters and one byte of the sixth.
+  const std::string Cut = std::string("日本語テスト").substr(0, 16);
+  WriteBytes(Record(Cut, 30000, 16));
+  ASSERT_TRUE(Table.LoadFromFile(Path));
+  EXPECT_EQ(Table.Entries(0)->Name(), "日本語テス");
+}
+
 TEST_F(ScoresTableTest, SavesAndLoadsWholeRecords) {
   Table.SetDefaults();
   Table.AddScore("Zed", 12345);

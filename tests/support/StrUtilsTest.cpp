@@ -83,3 +83,19 @@ TEST(StrUtils, Utf8CutKeepsWholeCharacters) {
   };
   for (auto& C : Cases) EXPECT_EQ(CutUtf8(C.Text, C.Max), C.Cut) << C.Text << " " << C.Max;
 }
+
+TEST(StrUtils, ACharacterCutShortAtTheEndIsDropped) {
+  struct {
+    const char* Text;
+    const char* Left;
+  } Cases[] = {
+      {"ab\xE6\x97", "ab"},    // two of three bytes
+      {"ab\xE6", "ab"},        // a lead byte alone
+      {"a\xF0\x9F\x98", "a"},  // three of four
+      {"ab日", "ab日"},        // whole
+      {"a\xA9", "a\xA9"},      // a stray continuation byte is not a cut
+      {"a\xFF", "a\xFF"},      // nor a byte that starts nothing
+      {"", ""},
+  };
+  for (auto& C : Cases) EXPECT_EQ(WithoutCutCharacter(C.Text), C.Left) << C.Text;
+}
