@@ -34,15 +34,15 @@ class TSqliteScoreStore final : public TScoreStore {
   size_t Delete(const TScoreFilter& Filter) override;
   void Vacuum() override;
 
-  // Drops expired tokens and gives the pages they took back to the file
-  // system; runs by itself once a minute as tokens are issued.
-  void Tidy(int64_t Now);
 
  private:
   class TStatement;
   struct TReader;
 
   void Close();
+  // Drops expired tokens and gives the pages they took back to the file
+  // system; runs once a minute as tokens are issued.
+  void Tidy(int64_t Now);
   void CheckWritable();
   bool IncrementalVacuum();
   // One sync setting for the next transaction: a token that a crash loses
