@@ -280,13 +280,15 @@ std::vector<TCanvas::TRun> TCanvas::Runs(const std::string& Text) {
   return Result;
 }
 
+int TCanvas::RunWidth(const TRun& Run) {
+  int W = 0, H = 0;
+  TTF_SizeUTF8(Run.Face, Run.Text.c_str(), &W, &H);
+  return W;
+}
+
 int TCanvas::TextWidth(const std::string& Text) {
   int Width = 0;
-  for (const TRun& Run : Runs(Text)) {
-    int W = 0, H = 0;
-    TTF_SizeUTF8(Run.Face, Run.Text.c_str(), &W, &H);
-    Width += W;
-  }
+  for (const TRun& Run : Runs(Text)) Width += RunWidth(Run);
   return Width;
 }
 
@@ -301,7 +303,9 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
   TTF_Font* Primary = Selected();
   const std::vector<TRun> Parts = Runs(Text);
   if (Brush.Style == TBrushStyle::bsSolid) {
-    surface_.FillRect({X, Y, X + TextWidth(Text), Y + TextHeight(Text)}, Brush.Color);
+    int Width = 0;
+    for (const TRun& Run : Parts) Width += RunWidth(Run);
+    surface_.FillRect({X, Y, X + Width, Y + TextHeight(Text)}, Brush.Color);
   }
   for (const TRun& Run : Parts) {
     SDL_Surface* Glyphs =
@@ -312,11 +316,7 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
     SDL_Rect Dest{X, Y + TTF_FontAscent(Primary) - TTF_FontAscent(Run.Face), 0, 0};
     SDL_BlitSurface(Glyphs, nullptr, surface_.Handle(), &Dest);
     SDL_FreeSurface(Glyphs);
-    if (Parts.size() > 1) {
-      int W = 0, H = 0;
-      TTF_SizeUTF8(Run.Face, Run.Text.c_str(), &W, &H);
-      X += W;
-    }
+    if (Parts.size() > 1) X += RunWidth(Run);
   }
 }
 

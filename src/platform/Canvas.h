@@ -68,6 +68,7 @@ class TCanvas {
   };
   TTF_Font* Selected();
   std::vector<TRun> Runs(const std::string& Text);
+  static int RunWidth(const TRun& Run);
 
   TDXSurface& surface_;
   TTF_Font* selected_ = nullptr;
