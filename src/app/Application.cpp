@@ -10,10 +10,16 @@
 #include <thread>
 
 #include "app/MainForm.h"
+#include "app/ReplayInput.h"
+#include "core/Scene.h"
+#include "core/StateDigest.h"
+#include "dlglib/Dialog.h"
 #include "dlglib/WidgetInput.h"
 #include "presentation/Scenery.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
+#include "support/Random.h"
+#include "support/Settings.h"
 #include "support/TimerQueue.h"
 #include "support/Utf8.h"
 
@@ -36,10 +42,27 @@ extern "C" void OnStopSignal(int) { StopRequested = 1; }
 
 }  // namespace
 
+std::string ReplayRefusal(const TReplay& Replay) {
+  if (Replay.Header.ProgramVersion != ZENDRIK_VERSION) {
+    return "the replay was recorded by Zendrik " + Replay.Header.ProgramVersion +
+           "; this is Zendrik " ZENDRIK_VERSION;
+  }
+  return "";
+}
+
 TApplication::TApplication(TMainForm& Form, TRunOptions Options)
     : form_(Form), options_(std::move(Options)) {
-  form_.OnFrameDrawn = [this] { TakeScreenshots(); };
   if (options_.RandomPlayerSeed) randomPlayer_.emplace(*options_.RandomPlayerSeed);
+  if (options_.Clock) {
+    if (!options_.VirtualTime) options_.Clock->SetNow(RealNow());
+    SetMainClock(*options_.Clock);
+  }
+  if (options_.Replay) playback_.emplace(std::move(*options_.Replay));
+  InstallReplayHooks();
+}
+
+uint64_t TApplication::RealNow() const {
+  return static_cast<uint64_t>(static_cast<int64_t>(systemClock_.NowMs()) + offset_);
 }
 
 void TApplication::RequestStop() { StopRequested = 1; }
@@ -59,10 +82,16 @@ TShiftState TApplication::ShiftState() const {
   if (form_.DXInput.KeyDown(VK_SHIFT)) Mod |= KMOD_LSHIFT;
   if (form_.DXInput.KeyDown(VK_MENU)) Mod |= KMOD_LALT;
   if (form_.DXInput.KeyDown(VK_CONTROL)) Mod |= KMOD_LCTRL;
-  return ShiftStateOf(static_cast<SDL_Keymod>(Mod), SDL_GetMouseState(nullptr, nullptr));
+  return ShiftStateOf(static_cast<SDL_Keymod>(Mod), mouseButtons_);
 }
 
 void TApplication::Dispatch(const SDL_Event& Event) {
+  if (recorder_.Recording()) {
+    // Moves reach only an open dialog's buttons during a game.
+    if (auto Input = ReplayInputOf(Event, form_.Dialog != nullptr)) recorder_.Input(*Input);
+  }
+  if (Event.type == SDL_MOUSEBUTTONDOWN) mouseButtons_ |= SDL_BUTTON(Event.button.button);
+  if (Event.type == SDL_MOUSEBUTTONUP) mouseButtons_ &= ~SDL_BUTTON(Event.button.button);
   ++form_.InputCount;
   form_.DXInput.HandleEvent(Event);
   switch (Event.type) {
@@ -201,12 +230,55 @@ void TApplication::Trace() {
 }
 
 void TApplication::Wait() {
-  if (options_.VirtualClock) return;
-  // Until the next timer is due, but never so long that input waits.
-  const uint64_t Now = MainClock().NowMs();
-  const uint64_t Due = MainTimerQueue().NextDue().value_or(Now + 10);
-  const uint64_t Sleep = std::min<uint64_t>(Due > Now ? Due - Now : 0, 10);
+  if (options_.VirtualTime || options_.VerifyReplay) return;
+  uint64_t Sleep = 10;
+  if (playback_ && playback_->Started() && playback_->PassesLeft() && !viewPaused_) {
+    // Until the next recorded pass at the watched pace.
+    const uint64_t Next = playback_->NextPass().Time;
+    Sleep = Next > viewTime_ ? (Next - viewTime_) / static_cast<uint64_t>(speed_) : 0;
+  } else if (!playback_ || !playback_->Started()) {
+    // Until the next timer is due, but never so long that input waits.
+    const uint64_t Now = RealNow();
+    const uint64_t Due = MainTimerQueue().NextDue().value_or(Now + 10);
+    Sleep = Due > Now ? Due - Now : 0;
+  }
+  Sleep = std::min<uint64_t>(Sleep, 10);
   if (Sleep > 0) std::this_thread::sleep_for(std::chrono::milliseconds(Sleep));
+}
+
+void TApplication::LoopPass() {
+  TManualClock* Clock = options_.Clock;
+  if (Clock && options_.VirtualTime) {
+    Clock->Advance(10);
+  } else if (Clock && options_.VerifyReplay) {
+    // Nothing to wait for: straight to the next timer.
+    Clock->SetNow(MainTimerQueue().NextDue().value_or(Clock->NowMs() + 10));
+  } else if (Clock) {
+    Clock->SetNow(RealNow());
+  }
+  DeliverScript();
+  DeliverRandomPlayer();
+  SDL_Event Event;
+  if (playback_) {
+    // The player's input waits for the replay: only its own keys count.
+    if (!options_.VerifyReplay) HandleViewerInput();
+  } else {
+    while (!form_.Terminated && SDL_PollEvent(&Event)) Dispatch(Event);
+  }
+  form_.ReleaseRetired();
+  const size_t Ticks = MainTimerQueue().Pump();
+  recorder_.EndPass(MainClock().NowMs(), Ticks);
+  SaveRecording();
+  // A game that failed back to the menu never ends: it is not kept.
+  if (recorder_.Recording() && form_.GameState == gsMenu) recorder_.Abandon();
+  if (playback_ && !playback_->Started() && !form_.Terminated) {
+    // A replay asked for on the high-score screen starts from the main menu.
+    if (form_.GameState == gsMenu && form_.MenuScreen != 0 && !form_.Dialog) {
+      form_.BackToMainMenu();
+      form_.ReleaseRetired();
+    }
+    if (MenuReady()) StartPlayback();
+  }
 }
 
 int TApplication::Run() {
@@ -215,16 +287,14 @@ int TApplication::Run() {
       form_.ShutDown();
       break;
     }
-    if (options_.VirtualClock) options_.VirtualClock->Advance(10);
     // Everything the window's handlers raise ends in its error handler, as
     // a message loop would deliver it.
     try {
-      DeliverScript();
-      DeliverRandomPlayer();
-      SDL_Event Event;
-      while (!form_.Terminated && SDL_PollEvent(&Event)) Dispatch(Event);
-      form_.ReleaseRetired();
-      MainTimerQueue().Pump();
+      if (playback_ && playback_->Started()) {
+        PlaybackPass();
+      } else {
+        LoopPass();
+      }
     } catch (const std::exception& E) {
       form_.HandleException(nullptr, E);
     }

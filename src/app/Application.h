@@ -1,7 +1,13 @@
 // The program's loop: hand SDL's events to the window, pump the timer
 // queue (the frame timer among the others), then sleep until the next timer
-// is due. In virtual time the clock moves one 10-ms tick per pass and
-// nothing sleeps, so whole games run deterministically and fast.
+// is due. The game's clock stands still within a pass, so whatever a pass
+// does happens at one time. In virtual time the clock moves one 10-ms tick
+// per pass and nothing sleeps, so whole games run deterministically and
+// fast.
+//
+// The loop also records every game as a replay (the passes that did
+// something, with their inputs) and plays replays again: watched at the
+// pace they were played, or verified headless as fast as the machine allows.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -14,7 +20,11 @@
 
 #include "app/InputScript.h"
 #include "app/RandomPlayer.h"
+#include "app/ReplayPlayback.h"
+#include "app/ReplayRecorder.h"
+#include "core/Replay.h"
 #include "dlglib/Widget.h"
+#include "support/Clock.h"
 
 namespace zendrik {
 
@@ -22,7 +32,11 @@ class TMainForm;
 class TManualClock;
 
 struct TRunOptions {
-  TManualClock* VirtualClock = nullptr;  // virtual time when set
+  // The game's clock, installed as the main clock: set from the system's
+  // clock at the start of each pass, or moved one tick per pass in virtual
+  // time.
+  TManualClock* Clock = nullptr;
+  bool VirtualTime = false;
   std::optional<uint64_t> Frames;        // end after this many frames
   std::vector<TScriptEvent> Script;
   std::vector<std::pair<uint64_t, std::string>> Screenshots;
@@ -31,7 +45,14 @@ struct TRunOptions {
   // game-seconds.
   bool Trace = false;
   std::optional<uint32_t> RandomPlayerSeed;  // a random player plays when set
+  // A replay to watch once the menu is up; the program ends with it.
+  std::optional<TReplay> Replay;
+  // Verify Replay instead: headless, no sleeping, one line of result.
+  bool VerifyReplay = false;
 };
+
+// Checks that this program can play Replay: one line of why not, or empty.
+std::string ReplayRefusal(const TReplay& Replay);
 
 class TApplication {
  public:
@@ -48,6 +69,26 @@ class TApplication {
   void Dispatch(const SDL_Event& Event);
 
  private:
+  uint64_t RealNow() const;
+  // One pass of the ordinary loop, and one of a replay being played.
+  void LoopPass();
+  void PlaybackPass();
+  // Plays the next recorded pass: its time, its inputs, its timers.
+  void PlayPass();
+  void InstallReplayHooks();
+  void BeginRecording();
+  void SaveRecording();
+  // The menu is up with nothing over it: a replay may start.
+  bool MenuReady() const;
+  void StartPlayback();
+  // Ends watching: back to the menu, or out of the program when it was
+  // started to watch.
+  void StopPlayback();
+  void FinishVerification();
+  void HandleViewerInput();
+  void ShowViewerCaption();
+  // A replay the high-score screen asked for.
+  void RequestReplay(const std::string& File);
   void DeliverScript();
   void DeliverRandomPlayer();
   void TakeScreenshots();
@@ -66,6 +107,20 @@ class TApplication {
   uint64_t tracedFrame_ = 0;
   std::string tracedCaption_;
   bool tracedDialog_ = false;
+  // The game's clock minus the system's: it jumps when a watched replay
+  // ends, so that the clock never runs backwards.
+  int64_t offset_ = 0;
+  TRealClock systemClock_;
+  uint8_t mouseButtons_ = 0;  // SDL's mask, as the events left it
+  TReplayRecorder recorder_;
+  std::optional<TReplayPlayback> playback_;
+  bool savedCheats_ = false;
+  // The watched pace: game time shown so far, the system's time it was
+  // last advanced at, the speed (1, 2, 4, 8) and the viewer's pause.
+  uint64_t viewTime_ = 0;
+  uint64_t viewReal_ = 0;
+  int speed_ = 1;
+  bool viewPaused_ = false;
 };
 
 }  // namespace zendrik

@@ -58,6 +58,10 @@ TProgramOptions ParseCommandLine(const std::vector<std::string>& Args) {
       Options.Seed = Number<uint32_t>(Arg, Value());
     } else if (Arg == "--random-player") {
       Options.RandomPlayerSeed = Number<uint32_t>(Arg, Value());
+    } else if (Arg == "--replay") {
+      Options.ReplayFile = Value();
+    } else if (Arg == "--verify-replay") {
+      Options.VerifyFile = Value();
     } else if (Arg == "--data") {
       Options.DataDir = Value();
     } else if (Arg == "--home") {
@@ -75,6 +79,9 @@ TProgramOptions ParseCommandLine(const std::vector<std::string>& Args) {
     } else {
       throw EConvertError(Format("unknown option '%s'", Arg.c_str()));
     }
+  }
+  if (!Options.ReplayFile.empty() && !Options.VerifyFile.empty()) {
+    throw EConvertError("--replay and --verify-replay exclude each other");
   }
   return Options;
 }
@@ -105,6 +112,12 @@ std::string UsageText() {
          "  --score-server URL   scheme and host of the online score table\n"
          "                       (default: $ZENDRIK_SCORE_SERVER, else\n"
          "                       http://127.0.0.1:8642)\n"
+         "  --replay FILE        watch a recorded game (.zrp): Escape ends, P pauses,\n"
+         "                       + and - change the speed (x1, x2, x4, x8)\n"
+         "  --verify-replay FILE play a recorded game again headless, as fast as the\n"
+         "                       machine allows, and print its result and 'verified'\n"
+         "                       (status 0), 'desync at frame N' (status 1) or why the\n"
+         "                       file cannot be played (status 2)\n"
          "  --seed N             seed the random generator for a reproducible run\n"
          "  --virtual-time       the clock advances one 10-ms tick per loop pass and\n"
          "                       nothing sleeps: runs as fast as the machine allows\n"

@@ -1,7 +1,8 @@
 // The program's command line. The first argument "allow_trainer" switches
 // the cheat keys on, as it always did; the options after it serve players
 // (where the data and the player's files are) and tests and benchmarks
-// (virtual time, scripted input, screenshots, a fixed seed).
+// (virtual time, scripted input, screenshots, a fixed seed), and replays
+// (watch one, verify one).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct TProgramOptions {
   std::string HomeDir;  // Scores.dat, settings.cfg, Debug.txt; empty: as GameFolders.h decides
   std::string Site;     // the home page the Visit button opens
   std::string ScoreServer;  // scheme and host of the online score table
+  std::string ReplayFile;   // a replay to watch
+  std::string VerifyFile;   // a replay to verify headless
 };
 
 // Reads Args (without the program name). A wrong option or value raises

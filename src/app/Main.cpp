@@ -10,16 +10,19 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/GameFolders.h"
 #include "app/MainForm.h"
 #include "core/Registry.h"
+#include "core/Replay.h"
 #include "core/ScoresTable.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
 #include "support/Random.h"
+#include "support/Settings.h"
 #include "support/TimerQueue.h"
 
 using namespace zendrik;
@@ -88,6 +91,9 @@ static int RunProgram(int argc, char** argv) {
   }
   // Files named on the command line are where the caller meant them.
   if (!Options.ScriptFile.empty()) Options.ScriptFile = fs::absolute(Options.ScriptFile, Ec);
+  for (auto* File : {&Options.ReplayFile, &Options.VerifyFile}) {
+    if (!File->empty()) *File = fs::absolute(*File, Ec);
+  }
   for (auto& Shot : Options.Screenshots) Shot.second = fs::absolute(Shot.second, Ec);
   if (Folders.PerUser) {
     try {
@@ -112,11 +118,29 @@ static int RunProgram(int argc, char** argv) {
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   TApplication::InstallSignalHandlers();
 
-  std::unique_ptr<TManualClock> VirtualClock;
-  if (Options.VirtualTime) {
-    VirtualClock = std::make_unique<TManualClock>(1000);
-    SetMainClock(*VirtualClock);
+  // A replay is refused before anything starts when this program cannot
+  // play it.
+  std::optional<TReplay> Replay;
+  const bool Verify = !Options.VerifyFile.empty();
+  if (Verify || !Options.ReplayFile.empty()) {
+    try {
+      Replay = LoadReplay(Verify ? Options.VerifyFile : Options.ReplayFile);
+      if (const std::string Refusal = ReplayRefusal(*Replay); !Refusal.empty()) {
+        throw EReplayError(Refusal);
+      }
+    } catch (const std::exception& E) {
+      std::cerr << "zendrik: " << E.what() << std::endl;
+      return 2;
+    }
   }
+  if (Verify) {
+    // Headless and silent: no window shows, no sound plays.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  TManualClock GameClock(1000);
+  SetMainClock(GameClock);
   InitModel();
   if (Options.Seed) RandSeed(*Options.Seed);
   ScoresTable().CheatMode = Options.CheatsEnabled;
@@ -127,6 +151,11 @@ static int RunProgram(int argc, char** argv) {
     Paths.DataRoot = DataRoot.string() + "/";
     TMainForm Form(Paths);
     Form.CheatsEnabled = Options.CheatsEnabled;
+    if (Verify) {
+      Form.DrawFrames = false;
+      Form.SavesPlayerFiles = false;
+      Settings().Sound = Settings().Music = false;
+    }
     const char* Site = std::getenv("ZENDRIK_SITE");
     Form.SiteAddress = !Options.Site.empty() ? Options.Site : (Site ? Site : "");
     Form.ScoreServerAddress =
@@ -134,7 +163,10 @@ static int RunProgram(int argc, char** argv) {
     SetApplicationExceptionHandler(
         [&Form](TObject* Sender, const std::exception& E) { Form.HandleException(Sender, E); });
     TRunOptions Run;
-    Run.VirtualClock = VirtualClock.get();
+    Run.Clock = &GameClock;
+    Run.VirtualTime = Options.VirtualTime;
+    Run.Replay = std::move(Replay);
+    Run.VerifyReplay = Verify;
     Run.Frames = Options.Frames;
     Run.Screenshots = Options.Screenshots;
     Run.Trace = Options.Trace;

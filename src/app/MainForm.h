@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "app/ReplayLibrary.h"
 #include "app/RunFolder.h"
 #include "app/ScoreClient.h"
 #include "app/UnRar.h"
 #include "core/Link.h"
 #include "core/PlayerInput.h"
+#include "core/Replay.h"
 #include "dlglib/Widget.h"
 #include "platform/DXDraw.h"
 #include "platform/DXTimer.h"
@@ -249,6 +251,30 @@ class TMainForm : public TObject {
   // connect to server!".
   void SendScore();
 
+  // --- Replays (the loop records and plays them through these) ---
+  // Called as the click on Start begins a game, before anything of it.
+  std::function<void()> OnGameStart;
+  // Called once the end of the game is settled: the door has shut on
+  // "Game Over" or on the victory.
+  std::function<void()> OnGameEnd;
+  // A click on a row of the high-score table whose game was kept.
+  std::function<void(const std::string& File)> OnPlayReplay;
+  // How the game that ended came out; the frames are the loop's to count.
+  TReplayResult GameResult() const;
+  // The unpacked game data's digest, taken once they are unpacked.
+  const TSha256Digest& DataDigest() const { return dataDigest_; }
+  // A replay drives the game: no name dialog and no score at its end, the
+  // display keeps its mode, the settings stay as they are.
+  bool Replaying = false;
+  // Headless verification runs each frame's logic and draws nothing.
+  bool DrawFrames = true;
+  // Off for runs that must leave Scores.dat and settings.cfg alone.
+  bool SavesPlayerFiles = true;
+  // A cheat key acted during the current game.
+  bool CheatsUsed = false;
+  // The replays kept in the player's home folder.
+  TReplayLibrary Replays{"replays"};
+
   // Widgets and dialogs freed by their own event are kept until the event
   // has returned; the loop lets them go between events.
   void Retire(std::unique_ptr<TObject> Object);
@@ -364,6 +390,8 @@ class TMainForm : public TObject {
   // The buttons of the menu screen under a dialog: the main menu's, or the
   // high-score screen's back, clear and view-online buttons.
   void EnableScreenButtons(bool Enabled);
+  // The row of the high-score table at (X, Y), or -1.
+  int HighScoreRowAt(int X, int Y) const;
   // The options screen is up with its two fields.
   bool OptionsUp() const;
   // Whether the open sub-screen's buttons hear a press or release of Button.
@@ -399,6 +427,9 @@ class TMainForm : public TObject {
   bool soundReady_ = false;
   // The pause was made by the window losing the focus.
   bool pausedByDeactivation_ = false;
+  // The player left the current game through the leave dialog.
+  bool leftGame_ = false;
+  TSha256Digest dataDigest_{};
 };
 
 }  // namespace zendrik

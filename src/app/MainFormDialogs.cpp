@@ -1,5 +1,7 @@
 // Opening and closing the one dialog the window holds, and the name dialog
 // at the end of a game with a score worth recording.
+#include <cstdio>
+
 #include "app/MainForm.h"
 #include "core/ScoresTable.h"
 #include "core/Unit.h"
@@ -59,6 +61,13 @@ void TMainForm::NameConfirmed(TObject* Sender) {
   BeginUpdate();
   TScoresTable& Table = ScoresTable();
   Table.AddScore(NameDialog->Edit->Text, Player() ? Player()->Scores() : 0);
+  if (Table.Qualified) {
+    try {
+      Replays.KeepLast(NameDialog->Edit->Text, Player() ? Player()->Scores() : 0);
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "zendrik: cannot keep the replay of this game: %s\n", E.what());
+    }
+  }
   if (!Table.Qualified || CheatsEnabled) {
     CloseDialog(Sender);
   } else {

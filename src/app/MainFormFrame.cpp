@@ -41,7 +41,10 @@ void TMainForm::DXTimerTimer(TObject*, int LagCount) {
   // skipped whole: the model does not advance while nothing can be shown.
   if (UpdateCount != 0 || !DXDraw.CanDraw()) return;
   LastLag = LagCount;
-  if (ShowsTheSame()) {
+  if (!DrawFrames) {
+    MoveFrame(LagCount);
+    if (GameState == gsPlaying) GameStep();
+  } else if (ShowsTheSame()) {
     // An idle menu: the picture would come out as it is, only the music
     // goes on.
     if (CurrentSong && Settings().Music) CurrentSong->UpdateSong();
@@ -197,6 +200,14 @@ void TMainForm::SetCursorVisible(bool Visible) {
 }
 
 void TMainForm::ToggleFullScreen() {
+  if (Replaying) {
+    // The display is set up again as the switch did, which restarts the
+    // frame timer, but the viewer's window keeps its mode.
+    BeginUpdate();
+    DXDraw.Initialize();
+    EndUpdate();
+    return;
+  }
   if (FullScreenActive) {
     GoWindowed();
   } else {

@@ -74,6 +74,9 @@ void TMainForm::FreeAllSprites() {
 }
 
 void TMainForm::StartClick(TObject*) {
+  CheatsUsed = false;
+  leftGame_ = false;
+  if (OnGameStart) OnGameStart();
   PlayMenuSelect();
   LoadGameResources();
   StartGame();
@@ -408,8 +411,11 @@ void TMainForm::DoorClosed(TObject*) {
     if (GameState == gsVictory) CongradulationTimer.SetEnabled(true);
     SavedState = GameState;
     GameState = gsGameEnded;
+    if (OnGameEnd) OnGameEnd();
     const int Score = Player() ? Player()->Scores() : 0;
-    if (!ScoresTable().Qualifies(Score)) {
+    // A game played again asks for no name: its score was dealt with when
+    // it was played.
+    if (!ScoresTable().Qualifies(Score) || Replaying) {
       GameOverTimer.SetInterval(3000);
       AfterDialog();
     } else {
@@ -418,6 +424,21 @@ void TMainForm::DoorClosed(TObject*) {
     }
   }
   PlayerImage = nullptr;
+}
+
+TReplayResult TMainForm::GameResult() const {
+  TReplayResult Result;
+  if (const TCustomUnit* Ship = Player()) {
+    Result.Score = Ship->Scores();
+    Result.Lives = Ship->Lives();
+  }
+  Result.Level = Scene->LevelNumber;
+  Result.Stage = Scene->Stage() ? Scene->Stage()->Number : 0;
+  Result.Ending = leftGame_                  ? TGameEnding::Left
+                  : SavedState == gsVictory ? TGameEnding::Victory
+                                            : TGameEnding::GameOver;
+  Result.Cheated = CheatsUsed;
+  return Result;
 }
 
 void TMainForm::CongradulationTimerTimer(TObject*) {
@@ -474,6 +495,7 @@ void TMainForm::QuitGame() {
     }
     case gsPlaying:
     case gsTransition:
+      leftGame_ = true;
       GameState = gsGameOver;
       EndStage(Scene->Stage());
       break;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/MainForm.h"
+#include "core/ScoresTable.h"
 #include "core/Bonus.h"
 #include "core/BonusClasses.h"
 #include "core/PlayerControl.h"
@@ -38,7 +39,7 @@ void TMainForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
   }
   switch (Key) {
     case VK_BACK:
-      if (Shift & ssAlt) Settings().ShowFPS = !Settings().ShowFPS;
+      if ((Shift & ssAlt) && !Replaying) Settings().ShowFPS = !Settings().ShowFPS;
       break;
     case VK_RETURN:
       if (Shift & ssAlt) ToggleFullScreen();
@@ -107,6 +108,7 @@ bool TMainForm::OptionsUp() const {
 void TMainForm::CheatAction(int N) {
   TCustomUnit* Ship = Scene->Player();
   if (!Ship) return;
+  CheatsUsed = true;
   auto Give = [Ship](std::unique_ptr<TBonus> Bonus) { Ship->AddBonus(std::move(Bonus)); };
   switch (N) {
     case 0:
@@ -243,6 +245,14 @@ void TMainForm::DXDrawMouseDown(TObject*, TMouseButton Button, TShiftState Shift
   if (SubScreenTakes(Button)) {
     for (TButtonField Field : PressOrder) {
       if (this->*Field) (this->*Field)->MouseDown(X, Y);
+    }
+  }
+  if (GameState == gsMenu && MenuScreen == 2 && Button == TMouseButton::mbLeft && !Dialog &&
+      OnPlayReplay) {
+    const int Row = HighScoreRowAt(X, Y);
+    if (Row >= 0) {
+      const std::string File = Replays.Files(ScoresTable())[static_cast<size_t>(Row)];
+      if (!File.empty()) OnPlayReplay(File);
     }
   }
 }

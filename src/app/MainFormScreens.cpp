@@ -235,6 +235,7 @@ void TMainForm::DrawHighScores() {
   TempDXImageList.Find("bcg")->StretchDraw(DXDraw.Surface(), {0, 0, 800, 600}, 0);
   for (auto* Button : {&BackButton, &ClearScoresButton, &ViewOnlineButton}) (*Button)->Draw();
   const TScoresTable& Table = ScoresTable();
+  const std::vector<std::string> Kept = Replays.Files(Table);
   for (int I = 0; I < Table.Count(); ++I) {
     TCanvas& Canvas = DXDraw.Canvas();
     Canvas.Brush.Style = TBrushStyle::bsHatched;
@@ -245,8 +246,19 @@ void TMainForm::DrawHighScores() {
     Canvas.TextOut(180, Y, Format("%d", I + 1));
     Canvas.TextOut(265, Y, Entry->Name());
     Canvas.TextOut(520, Y, Format("%d", Entry->Score()));
+    // A row whose game was kept plays it when clicked.
+    if (!Kept[static_cast<size_t>(I)].empty()) Canvas.TextOut(620, Y, "\u25B6");
     DXDraw.Release();
   }
+}
+
+int TMainForm::HighScoreRowAt(int X, int Y) const {
+  if (X < 170 || X >= 660) return -1;
+  for (int I = 0; I < ScoresTable().Count(); ++I) {
+    const int Top = static_cast<int>(std::nearbyint(I * 35.6)) + 168 - 8;
+    if (Y >= Top && Y < Top + 35) return I;
+  }
+  return -1;
 }
 
 void TMainForm::ViewOnlineScores(TObject*) {

@@ -22,6 +22,7 @@
 #include "support/ErrorReport.h"
 #include "support/Exceptions.h"
 #include "support/Settings.h"
+#include "support/Sha256.h"
 #include "support/SystemInfo.h"
 
 namespace zendrik {
@@ -285,6 +286,7 @@ void TMainForm::SplashTimerTimer(TObject*) {
   UnpackArchive(DataFolder, "Data/Game/default.shm", "qjx");
   MoveDataToTemp();
   try {
+    dataDigest_ = FolderDigest(DataFolder);
     LoadGameData(DataFolder + "Units.dat", DataFolder + "Weapons.dat", DataFolder + "Levels.dat");
     // The first game's player reads the unit and weapon files: a missing or
     // damaged game archive ends the program here, before the menu, not at
@@ -386,11 +388,21 @@ void TMainForm::ShutDown() {
   UnregisterGameFont();
   // The player's files are written only by a run that started up: one that
   // failed early leaves them as they were.
-  if (startedUp_ && ScoresTable().Count() > 0 && !ScoresTable().SaveToFile("Scores.dat")) {
-    ErrorBox("Cannot save the high scores to Scores.dat; the old file is kept.");
-    if (ExitCode == 0) ExitCode = 1;
+  const bool Saves = startedUp_ && SavesPlayerFiles;
+  if (Saves && ScoresTable().Count() > 0) {
+    if (!ScoresTable().SaveToFile("Scores.dat")) {
+      ErrorBox("Cannot save the high scores to Scores.dat; the old file is kept.");
+      if (ExitCode == 0) ExitCode = 1;
+    } else {
+      // The replays of games that left the table go with them.
+      try {
+        Replays.Prune(ScoresTable());
+      } catch (const std::exception& E) {
+        std::fprintf(stderr, "zendrik: cannot tidy the replays: %s\n", E.what());
+      }
+    }
   }
-  if (startedUp_ && settingsLoaded_) {
+  if (Saves && settingsLoaded_) {
     try {
       Settings().SaveToFile("settings.cfg");
     } catch (const std::exception& E) {

@@ -347,10 +347,12 @@ void TDXInput::Update() {
       }
     }
   }
+  TDXInputStates Controllers;
   if (JoystickEnabled && !controllers_.empty()) {
     SDL_GameControllerUpdate();
-    states_ |= ControllerStates();
+    Controllers = ControllerStates();
   }
+  states_ |= OnControllerStates ? OnControllerStates(Controllers) : Controllers;
 }
 
 }  // namespace zendrik

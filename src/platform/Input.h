@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -91,6 +92,14 @@ class TDXInput : public TObject {
   bool Active() const { return active_; }
   void SetActive(bool Value);
   bool KeyDown(uint8_t VirtualKey) const;
+  // Every virtual key held, for a replay to start from the keys its game
+  // started with.
+  const std::bitset<256>& KeysDown() const { return keys_; }
+  void SetKeysDown(const std::bitset<256>& Keys) { keys_ = Keys; }
+  // Each reading of the controllers passes through here when set: a
+  // recording keeps what the devices said, a replay answers what they said
+  // then.
+  std::function<TDXInputStates(const TDXInputStates& Read)> OnControllerStates;
   int ControllerCount() const { return static_cast<int>(controllers_.size()); }
 
   // Adds the game controller mappings of a file in SDL's gamecontrollerdb.txt

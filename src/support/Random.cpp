@@ -1,6 +1,7 @@
 #include "support/Random.h"
 
 #include <random>
+#include <sstream>
 
 #include "support/TimerQueue.h"
 
@@ -21,5 +22,13 @@ int Random(int Range) {
 void Randomize() { RandSeed(static_cast<uint32_t>(MainClock().NowMs())); }
 
 void RandSeed(uint32_t Seed) { Generator().seed(Seed); }
+
+uint64_t RandomStateDigest() {
+  std::ostringstream State;
+  State << Generator();
+  uint64_t Hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char Ch : State.str()) Hash = (Hash ^ Ch) * 1099511628211ull;
+  return Hash;
+}
 
 }  // namespace zendrik

@@ -12,5 +12,8 @@ int Random(int Range);
 void Randomize();
 // Seeds the generator with Seed: the same seed gives the same draws.
 void RandSeed(uint32_t Seed);
+// A digest of the generator's whole state: two runs that drew the same
+// numbers from the same seed agree on it.
+uint64_t RandomStateDigest();
 
 }  // namespace zendrik

@@ -22,7 +22,8 @@ void TTimerQueue::Stop(TTimerId Id) {
   timers_.erase(It);
 }
 
-void TTimerQueue::Pump() {
+size_t TTimerQueue::Pump() {
+  size_t Delivered = 0;
   const uint64_t Now = clock_->NowMs();
   std::vector<TTimerId> Due;
   for (auto It = schedule_.begin(); It != schedule_.end() && It->first <= Now; ++It) {
@@ -40,7 +41,9 @@ void TTimerQueue::Pump() {
     // A copy: the tick may stop or destroy its own timer.
     TTickProc Tick = Timer.OnTick;
     Tick();
+    ++Delivered;
   }
+  return Delivered;
 }
 
 std::optional<uint64_t> TTimerQueue::NextDue() const {

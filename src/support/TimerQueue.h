@@ -38,8 +38,9 @@ class TTimerQueue {
 
   // Delivers one tick to every timer that is due, in order of due time. A
   // timer that fell behind ticks once and is rescheduled from now, as a
-  // window-message timer would. Ticks may start and stop timers.
-  void Pump();
+  // window-message timer would. Ticks may start and stop timers. Returns
+  // how many ticks it delivered.
+  size_t Pump();
   // The due time of the earliest timer, if any.
   std::optional<uint64_t> NextDue() const;
   // Moves Clock forward to TargetMs through each due time on the way,
