@@ -141,7 +141,15 @@ void TApplication::StartPlayback() {
 
 void TApplication::StopPlayback() {
   if (!playback_) return;
-  if (!options_.VerifyReplay && playback_->Desync()) {
+  if (options_.Replay) {
+    // Watched from the command line: how it came out, as verification says.
+    if (playback_->Desync()) {
+      std::printf("desync at frame %llu\n", static_cast<unsigned long long>(*playback_->Desync()));
+    } else if (playback_->Ended()) {
+      std::printf("%s: verified\n", ResultText(playback_->Result()).c_str());
+    }
+    std::fflush(stdout);
+  } else if (playback_->Desync()) {
     std::fprintf(stderr, "zendrik: the replay went its own way from frame %llu\n",
                  static_cast<unsigned long long>(*playback_->Desync()));
   }
@@ -182,8 +190,10 @@ void TApplication::PlaybackPass() {
   }
   HandleViewerInput();
   if (!playback_ || form_.Terminated) return;
+  // The watched pace follows the system's clock, or the virtual one.
   const uint64_t Real = systemClock_.NowMs();
-  if (!viewPaused_) viewTime_ += (Real - viewReal_) * static_cast<uint64_t>(speed_);
+  const uint64_t Elapsed = options_.VirtualTime ? 10 : Real - viewReal_;
+  if (!viewPaused_) viewTime_ += Elapsed * static_cast<uint64_t>(speed_);
   viewReal_ = Real;
   while (playback_->PassesLeft() && playback_->NextPass().Time <= viewTime_ &&
          !form_.Terminated) {

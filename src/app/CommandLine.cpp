@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/Replay.h"
 #include "support/Exceptions.h"
 
 namespace zendrik {
@@ -76,6 +77,11 @@ TProgramOptions ParseCommandLine(const std::vector<std::string>& Args) {
             Format("--score-server needs an http:// or https:// address, not '%s'",
                    Options.ScoreServer.c_str()));
       }
+    } else if (!Arg.starts_with("-") && Arg.ends_with(ReplayFileExtension) &&
+               Options.ReplayFile.empty()) {
+      // A file handed over by the desktop (a replay opened in a file
+      // manager) is watched.
+      Options.ReplayFile = Arg;
     } else {
       throw EConvertError(Format("unknown option '%s'", Arg.c_str()));
     }
@@ -95,7 +101,7 @@ std::string ScoreServerAddress(const std::string& Option, const char* Environmen
 }
 
 std::string UsageText() {
-  return "Usage: zendrik [allow_trainer] [OPTION]...\n"
+  return "Usage: zendrik [allow_trainer] [OPTION]... [REPLAY.zrp]\n"
          "Zendrik, a space shooter. Fly with the arrow keys (or H J K L, or the numeric\n"
          "pad), fire with Space or Ctrl, switch weapons with Shift or Enter, pause with P,\n"
          "Alt+Enter for full screen, Escape to leave.\n"

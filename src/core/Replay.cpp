@@ -195,7 +195,7 @@ void ReadStream(std::string_view Bytes, TReplay& Replay) {
     if (Tag == rtPass) {
       TReplayPass Pass;
       const uint64_t Delta = In.VarUInt();
-      if (Delta > UINT32_MAX) In.Fail("a pass is too far from the one before");
+      if (Time + Delta < Time) In.Fail("a pass is beyond the end of time");
       Time += Delta;
       Pass.Time = Time;
       const uint64_t Count = In.VarUInt();

@@ -32,6 +32,16 @@ TEST(CommandLineTest, TrainerOnlyAsFirstArgumentAndEveryOption) {
   EXPECT_NE(ErrorOf([] { ParseCommandLine({"--seed", "1", "allow_trainer"}); }), "");
 }
 
+TEST(CommandLineTest, AReplayToWatchOrToVerify) {
+  EXPECT_EQ(ParseCommandLine({"--replay", "a.zrp"}).ReplayFile, "a.zrp");
+  EXPECT_EQ(ParseCommandLine({"--verify-replay", "b"}).VerifyFile, "b");
+  // As a file manager hands it over.
+  EXPECT_EQ(ParseCommandLine({"/home/p/x y.zrp"}).ReplayFile, "/home/p/x y.zrp");
+  EXPECT_EQ(ErrorOf([] { ParseCommandLine({"--replay", "a.zrp", "--verify-replay", "b"}); }),
+            "--replay and --verify-replay exclude each other");
+  EXPECT_EQ(ErrorOf([] { ParseCommandLine({"a.zrp", "b.zrp"}); }), "unknown option 'b.zrp'");
+}
+
 TEST(CommandLineTest, WrongOptionsNameWhatIsWrong) {
   struct TCase {
     std::vector<std::string> Args;

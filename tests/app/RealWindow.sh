@@ -4,8 +4,12 @@
 #   menu-and-play  the menu comes up and a stage is played
 #   pause          play paused by the leave dialog or by P stays paused
 #                  through full-screen switches (Alt+Enter) and through the
-#                  window losing and regaining the focus
-# Virtual time keeps each short. Skipped, with a message, where a program it
+#                  window losing and regaining the focus; the game, left at
+#                  last, is kept as a replay that verifies
+#   replays        in real time, with both cores kept busy by another
+#                  process, the random player plays five whole games: each
+#                  replay verifies, and watching it reaches the same result
+# Virtual time keeps each but the last short. Skipped, with a message, where a program it
 # needs is not installed.
 # Usage: RealWindow.sh ZENDRIK BUILD_DIR CASE
 set -u
@@ -14,6 +18,7 @@ BUILD=$2
 CASE=${3:-menu-and-play}
 NEEDS="Xvfb"
 [ "$CASE" = pause ] && NEEDS="Xvfb openbox xdotool xmessage"
+[ "$CASE" = replays ] && NEEDS="Xvfb cksum"
 for program in $NEEDS; do
   if ! command -v "$program" > /dev/null; then
     echo "SKIPPED: $program is not installed"
@@ -42,6 +47,19 @@ mkdir -p "$WORK/home" "$BUILD/screenshots"
 fail() {
   echo "FAILED: $*"
   exit 1
+}
+
+# The replay $1 verifies with the result $2 (a pattern), and watching it
+# headless reaches the same result.
+check_replay() {
+  "$ZENDRIK" --data "$BUILD" --home "$WORK/home" --verify-replay "$1" > "$WORK/verified" 2>&1 ||
+    fail "$1 does not verify: $(cat "$WORK/verified")"
+  grep -q "^$2: verified\$" "$WORK/verified" || fail "$1: $(cat "$WORK/verified")"
+  SDL_VIDEODRIVER=offscreen "$ZENDRIK" --virtual-time --data "$BUILD" --home "$WORK/home" \
+    --replay "$1" > "$WORK/watched" 2>&1 || fail "watching $1: $(cat "$WORK/watched")"
+  cmp -s "$WORK/verified" "$WORK/watched" ||
+    fail "$1 watched: $(cat "$WORK/watched"), verified: $(cat "$WORK/verified")"
+  echo "$1: $(cat "$WORK/verified")"
 }
 
 # Waits until the trace has a line matching $1; false after 60 s.
@@ -142,8 +160,13 @@ pause)
 4103 key up Left Alt
 5500 key down P
 5501 key up P
+# Left at last: the game ends and is kept.
+5600 key down Escape
+5601 key up Escape
+5700 key down Return
+5701 key up Return
 SCRIPT
-  "$ZENDRIK" --virtual-time --seed 2 --frames 5700 --trace --home "$WORK/home" --data "$BUILD" \
+  "$ZENDRIK" --virtual-time --seed 2 --frames 6400 --trace --home "$WORK/home" --data "$BUILD" \
     --script "$WORK/script" --screenshot-at 3250:"$BUILD/screenshots/xvfb-dialog-after-switches.png" \
     > "$WORK/trace" 2>&1 &
   PROGRAM=$!
@@ -165,6 +188,42 @@ SCRIPT
   grep -q "state gsPlaying" "$WORK/paused" && fail "the player's pause was resumed"
   # Play goes on after each pause.
   grep -q "frame 330[0-9]: state gsPlaying" "$WORK/trace" || fail "no play after the dialog"
+  grep -q "state gsGameEnded" "$WORK/trace" || fail "the game was not left"
+  check_replay "$WORK/home/replays/last.zrp" "score [0-9]*, level 1, stage [0-9], lives [0-9], left"
+  ;;
+replays)
+  # Both cores busy all along.
+  for core in 1 2; do
+    sh -c 'while :; do :; done' &
+    HELPERS="$HELPERS $!"
+  done
+  "$ZENDRIK" --random-player 11 --trace --home "$WORK/home" --data "$BUILD" \
+    > "$WORK/trace" 2>&1 &
+  PROGRAM=$!
+  HELPERS="$HELPERS $PROGRAM"
+  # Each game's replay, taken as it is written; at most 15 minutes.
+  games=0
+  last=""
+  i=0
+  while [ $games -lt 5 ] && [ $i -lt 4500 ]; do
+    sleep 0.2
+    i=$((i + 1))
+    kill -0 $PROGRAM 2> /dev/null || fail "the program ended: $(tail -5 "$WORK/trace")"
+    [ -f "$WORK/home/replays/last.zrp" ] || continue
+    sum=$(cksum < "$WORK/home/replays/last.zrp")
+    [ "$sum" = "$last" ] && continue
+    last=$sum
+    games=$((games + 1))
+    cp "$WORK/home/replays/last.zrp" "$WORK/game-$games.zrp"
+  done
+  kill $PROGRAM
+  wait $PROGRAM
+  [ $games -eq 5 ] || fail "only $games games were played"
+  kill $HELPERS 2> /dev/null
+  HELPERS=""
+  for game in 1 2 3 4 5; do
+    check_replay "$WORK/game-$game.zrp" "score [0-9]*, level [0-9], stage [0-9], lives [0-9]*, [a-z ]*"
+  done
   ;;
 *)
   fail "unknown case $CASE"
