@@ -220,6 +220,11 @@ void TApplication::Trace() {
                 static_cast<unsigned long long>(form_.FrameNumber),
                 static_cast<unsigned long long>(ResidentKilobytes()));
   }
+  if (form_.DXDraw.Caption() != tracedTitle_) {
+    tracedTitle_ = form_.DXDraw.Caption();
+    std::printf("frame %llu: title \"%s\"\n", static_cast<unsigned long long>(form_.FrameNumber),
+                tracedTitle_.c_str());
+  }
   const std::string Caption = form_.CaptionLabel ? form_.CaptionLabel->Text : "";
   if (Caption != tracedCaption_) {
     tracedCaption_ = Caption;

@@ -40,9 +40,9 @@ struct TRunOptions {
   std::optional<uint64_t> Frames;        // end after this many frames
   std::vector<TScriptEvent> Script;
   std::vector<std::pair<uint64_t, std::string>> Screenshots;
-  // Print each change of the state, the menu screen, the caption, the open
-  // dialog and the window's focus, and the resident memory every ten
-  // game-seconds.
+  // Print each change of the state, the menu screen, the caption, the
+  // window's title, the open dialog and the window's focus, and the resident
+  // memory every ten game-seconds.
   bool Trace = false;
   std::optional<uint32_t> RandomPlayerSeed;  // a random player plays when set
   // A replay to watch once the menu is up; the program ends with it.
@@ -106,6 +106,7 @@ class TApplication {
   int tracedScreen_ = 0;
   uint64_t tracedFrame_ = 0;
   std::string tracedCaption_;
+  std::string tracedTitle_;
   bool tracedDialog_ = false;
   // The game's clock minus the system's: it jumps when a watched replay
   // ends, so that the clock never runs backwards.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/MainForm.h"
@@ -224,20 +225,28 @@ void TApplication::FinishVerification() {
 }
 
 void TApplication::HandleViewerInput() {
-  SDL_Event Event;
-  while (SDL_PollEvent(&Event)) {
+  // Scripted runs drive the viewer as the keyboard would.
+  std::vector<SDL_Event> Events;
+  while (nextScripted_ < options_.Script.size() &&
+         options_.Script[nextScripted_].Frame <= form_.FrameNumber) {
+    Events.push_back(options_.Script[nextScripted_++].Event);
+  }
+  SDL_Event Polled;
+  while (SDL_PollEvent(&Polled)) Events.push_back(Polled);
+  for (const SDL_Event& Event : Events) {
+    if (!playback_ || form_.Terminated) break;
     const bool Close = Event.type == SDL_QUIT || (Event.type == SDL_WINDOWEVENT &&
                                                   Event.window.event == SDL_WINDOWEVENT_CLOSE);
     if (Close) {
       StopPlayback();
       Dispatch(Event);
-      return;
+      continue;
     }
     if (Event.type != SDL_KEYDOWN || Event.key.repeat) continue;
     switch (Event.key.keysym.sym) {
       case SDLK_ESCAPE:
         StopPlayback();
-        return;
+        continue;
       case SDLK_p:
         viewPaused_ = !viewPaused_;
         break;

@@ -14,6 +14,12 @@
 #   leave-dialog  the leave dialog opened after "Game Over" holds the menu
 #              until it is answered
 #   settings   a damaged settings.cfg kept aside once, a whole one written
+#   replay     a game paused, resumed and left is kept as a replay; it is
+#              watched from the high-score table and from the command line,
+#              verified, and refused once damaged, cut short or of another
+#              version
+# The games the cases play (game-over, trainer, leave-dialog) are kept as
+# replays that verify.
 # Usage: EndToEnd.sh ZENDRIK BUILD_DIR CASE
 # Screenshots go to BUILD_DIR/screenshots.
 set -u
@@ -31,6 +37,8 @@ fail() {
   echo "FAILED: $*"
   exit 1
 }
+
+. "$(dirname "$0")/ReplayCheck.sh"
 
 # Nothing of the run may stay in the temporary folder.
 check_temp_empty() {
@@ -87,6 +95,11 @@ SCRIPT
   grep -q 'state gsGameEnded' "$WORK/trace" || fail "the game did not end"
   [ ! -e "$WORK/still-running.png" ] || fail "the Exit dialog did not end the program"
   grep -q Tester "$WORK/home/Scores.dat" || fail "Scores.dat lacks the typed name"
+  check_replay "$WORK/home/replays/last.zrp" "score [0-9]*, level 1, stage [0-9], lives 0, game over"
+  # The table's entry has its own copy, named by the index.
+  kept=$(awk -F '\t' '$3 == "Tester" { print $2 }' "$WORK/home/replays/index.txt")
+  [ -n "$kept" ] || fail "no replay kept for Tester: $(cat "$WORK/home/replays/index.txt")"
+  cmp -s "$WORK/home/replays/last.zrp" "$WORK/home/replays/$kept" || fail "the kept replay differs"
   [ -s "$WORK/home/settings.cfg" ] || fail "no settings.cfg"
   [ ! -e "$WORK/home/Debug.txt" ] || fail "errors logged: $(cat "$WORK/home/Debug.txt")"
   check_temp_empty
@@ -126,6 +139,8 @@ SCRIPT
   [ "$(cat "$WORK/after")" = \
     "state gsGameEnded dialog open dialog closed state gsMenu state gsTransition " ] ||
     fail "after the game: $(cat "$WORK/after")"
+  # The second game never ended: the first, left, is the last kept.
+  check_replay "$WORK/home/replays/last.zrp" "score [0-9]*, level 1, stage 1, lives 3, left"
   ;;
 settings)
   # A damaged settings file is kept aside once; the run's changes are saved
@@ -178,6 +193,87 @@ trainer)
   [ $status -eq 0 ] || fail "exit status $status"
   grep -q 'caption "Congradulation!"' "$WORK/trace" || fail "no Congradulation!"
   [ "$(grep -c 'caption "Stage 1 "' "$WORK/trace")" -eq 4 ] || fail "not every level was played"
+  check_temp_empty
+  check_replay "$WORK/home/replays/last.zrp" "score [0-9]*, level 4, stage [0-9]*, lives [0-9]*, victory, cheats"
+  ;;
+replay)
+  head -c 240 /dev/zero > "$WORK/home/Scores.dat"
+  # Fire, a pause, the leave dialog and yes; the name for the table; then
+  # the high-score screen and a click on the game's row: the replay plays
+  # (faster after the viewer's +) and the menu is back.
+  cat > "$WORK/script" <<'SCRIPT'
+600 mouse move 570 218
+601 mouse down 570 218
+602 mouse up 570 218
+1300 key down Space
+1800 key down P
+1801 key up P
+1900 key down P
+1901 key up P
+2500 key up Space
+2600 key down Escape
+2601 key up Escape
+2610 key down Return
+2611 key up Return
+3200 key down Return
+3201 key up Return
+3230 key down Escape
+3231 key up Escape
+3500 mouse move 620 270
+3501 mouse down 620 270
+3502 mouse up 620 270
+3600 mouse move 300 175
+3601 mouse down 300 175
+3602 mouse up 300 175
+4000 key down =
+4001 key up =
+SCRIPT
+  "$ZENDRIK" --virtual-time --seed 3 --frames 7000 --trace --home "$WORK/home" --data "$BUILD" \
+    --script "$WORK/script" --screenshot-at 3590:"$SHOTS/replay-table.png" \
+    --screenshot-at 4300:"$SHOTS/replay-watched.png" > "$WORK/trace" 2>&1
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  grep -q "went its own way" "$WORK/trace" && fail "the replay desynced"
+  grep -o 'title "[^"]*"' "$WORK/trace" | uniq | tr '\n' ' ' > "$WORK/titles"
+  [ "$(cat "$WORK/titles")" = 'title "Zendrik" title "Zendrik - replay of Player" title "Zendrik - replay of Player (x2)" title "Zendrik" ' ] ||
+    fail "titles: $(cat "$WORK/titles")"
+  sed -n '/replay of Player"/,$p' "$WORK/trace" | grep -q 'state gsMenu' || fail "no menu after the replay"
+  kept=$(awk -F '\t' '$3 == "Player" { print $2 }' "$WORK/home/replays/index.txt")
+  [ -n "$kept" ] || fail "no replay kept for the row: $(ls "$WORK/home" "$WORK/home/replays"; cat "$WORK/home/replays/index.txt")"
+  check_replay "$WORK/home/replays/$kept" "score [0-9]*, level 1, stage 1, lives 3, left"
+  # Watched from the command line, with its screenshots.
+  "$ZENDRIK" --virtual-time --trace --home "$WORK/home" --data "$BUILD" \
+    --replay "$WORK/home/replays/$kept" --screenshot-at 1500:"$SHOTS/replay-command-line.png" \
+    > "$WORK/watch" 2>&1 || fail "watching: $(cat "$WORK/watch")"
+  grep -q '^score [0-9]*, level 1, stage 1, lives 3, left: verified$' "$WORK/watch" ||
+    fail "watching: $(cat "$WORK/watch")"
+  # Damaged, cut short, of another format or program version: refused.
+  cp "$WORK/home/replays/$kept" "$WORK/good.zrp"
+  python3 - "$WORK" <<'PYTHON'
+import hashlib, sys
+work = sys.argv[1]
+good = open(work + "/good.zrp", "rb").read()
+def write(name, data):
+    open(work + "/" + name, "wb").write(data)
+changed = bytearray(good)
+changed[len(good) // 2] ^= 1
+write("changed.zrp", bytes(changed))
+write("short.zrp", good[:len(good) - 10])
+newer = bytearray(good)
+newer[4] = 9
+write("newer.zrp", bytes(newer))
+other = good.replace(b"1.0.0", b"0.9.0", 1)[:-32]
+write("other.zrp", other + hashlib.sha256(other).digest())
+PYTHON
+  for bad in changed:digest short:digest newer:"format version 9" other:"recorded by Zendrik 0.9.0"; do
+    file=${bad%%:*}
+    "$ZENDRIK" --data "$BUILD" --home "$WORK/home" --verify-replay "$WORK/$file.zrp" > "$WORK/out" 2>&1
+    status=$?
+    [ $status -eq 2 ] || fail "$file: status $status: $(cat "$WORK/out")"
+    grep -q "${bad#*:}" "$WORK/out" || fail "$file: $(cat "$WORK/out")"
+    [ "$(wc -l < "$WORK/out")" -eq 1 ] || fail "$file: not one line: $(cat "$WORK/out")"
+  done
   check_temp_empty
   ;;
 online)

@@ -6,9 +6,12 @@
 #                  through full-screen switches (Alt+Enter) and through the
 #                  window losing and regaining the focus; the game, left at
 #                  last, is kept as a replay that verifies
+#   watch          a recorded game watched in real time: P pauses and
+#                  resumes it, + speeds it up, Escape ends the program
 #   replays        in real time, with both cores kept busy by another
-#                  process, the random player plays five whole games: each
-#                  replay verifies, and watching it reaches the same result
+#                  process, the random player plays $REPLAY_GAMES whole games
+#                  (5 unless set): each replay verifies, and watching it
+#                  reaches the same result
 # Virtual time keeps each but the last short. Skipped, with a message, where a program it
 # needs is not installed.
 # Usage: RealWindow.sh ZENDRIK BUILD_DIR CASE
@@ -19,6 +22,7 @@ CASE=${3:-menu-and-play}
 NEEDS="Xvfb"
 [ "$CASE" = pause ] && NEEDS="Xvfb openbox xdotool xmessage"
 [ "$CASE" = replays ] && NEEDS="Xvfb cksum"
+[ "$CASE" = watch ] && NEEDS="Xvfb xdotool"
 for program in $NEEDS; do
   if ! command -v "$program" > /dev/null; then
     echo "SKIPPED: $program is not installed"
@@ -49,18 +53,7 @@ fail() {
   exit 1
 }
 
-# The replay $1 verifies with the result $2 (a pattern), and watching it
-# headless reaches the same result.
-check_replay() {
-  "$ZENDRIK" --data "$BUILD" --home "$WORK/home" --verify-replay "$1" > "$WORK/verified" 2>&1 ||
-    fail "$1 does not verify: $(cat "$WORK/verified")"
-  grep -q "^$2: verified\$" "$WORK/verified" || fail "$1: $(cat "$WORK/verified")"
-  SDL_VIDEODRIVER=offscreen "$ZENDRIK" --virtual-time --data "$BUILD" --home "$WORK/home" \
-    --replay "$1" > "$WORK/watched" 2>&1 || fail "watching $1: $(cat "$WORK/watched")"
-  cmp -s "$WORK/verified" "$WORK/watched" ||
-    fail "$1 watched: $(cat "$WORK/watched"), verified: $(cat "$WORK/verified")"
-  echo "$1: $(cat "$WORK/verified")"
-}
+. "$(dirname "$0")/ReplayCheck.sh"
 
 # Waits until the trace has a line matching $1; false after 60 s.
 await() {
@@ -191,6 +184,36 @@ SCRIPT
   grep -q "state gsGameEnded" "$WORK/trace" || fail "the game was not left"
   check_replay "$WORK/home/replays/last.zrp" "score [0-9]*, level 1, stage [0-9], lives [0-9], left"
   ;;
+watch)
+  printf '600 mouse move 570 218\n601 mouse down 570 218\n602 mouse up 570 218\n1300 key down Space\n1600 key down Escape\n1601 key up Escape\n1610 key down Return\n1611 key up Return\n' \
+    > "$WORK/script"
+  SDL_VIDEODRIVER=offscreen "$ZENDRIK" --virtual-time --frames 2500 --home "$WORK/home" \
+    --data "$BUILD" --script "$WORK/script" > "$WORK/record" 2>&1 || fail "$(cat "$WORK/record")"
+  "$ZENDRIK" --trace --home "$WORK/home" --data "$BUILD" \
+    --replay "$WORK/home/replays/last.zrp" > "$WORK/trace" 2>&1 &
+  PROGRAM=$!
+  HELPERS="$HELPERS $PROGRAM"
+  await 'title "Zendrik - replay of Player"' || fail "no replay: $(cat "$WORK/trace")"
+  await 'state gsTransition' || fail "the replay does not play"
+  WINDOW=$(xdotool search --sync --onlyvisible --name "replay" | head -n 1)
+  xdotool key --window "$WINDOW" p
+  await 'title "Zendrik - replay of Player \[paused\]"' || fail "P did not pause"
+  # Paused: no frame runs.
+  sleep 1
+  before=$(grep -c . "$WORK/trace")
+  sleep 1
+  [ "$(grep -c . "$WORK/trace")" -eq "$before" ] || fail "frames ran while paused"
+  xdotool key --window "$WINDOW" p
+  await_count 'title "Zendrik - replay of Player"$' 2 || fail "P did not resume"
+  xdotool key --window "$WINDOW" plus
+  await 'title "Zendrik - replay of Player (x2)"' || fail "+ did not speed up"
+  xdotool key --window "$WINDOW" Escape
+  wait $PROGRAM
+  status=$?
+  cat "$WORK/trace"
+  [ $status -eq 0 ] || fail "exit status $status"
+  grep -q "state gsPlaying" "$WORK/trace" && fail "the game played further than its replay"
+  ;;
 replays)
   # Both cores busy all along.
   for core in 1 2; do
@@ -202,10 +225,11 @@ replays)
   PROGRAM=$!
   HELPERS="$HELPERS $PROGRAM"
   # Each game's replay, taken as it is written; at most 15 minutes.
+  wanted=${REPLAY_GAMES:-5}
   games=0
   last=""
   i=0
-  while [ $games -lt 5 ] && [ $i -lt 4500 ]; do
+  while [ $games -lt "$wanted" ] && [ $i -lt 4500 ]; do
     sleep 0.2
     i=$((i + 1))
     kill -0 $PROGRAM 2> /dev/null || fail "the program ended: $(tail -5 "$WORK/trace")"
@@ -218,10 +242,10 @@ replays)
   done
   kill $PROGRAM
   wait $PROGRAM
-  [ $games -eq 5 ] || fail "only $games games were played"
+  [ $games -eq "$wanted" ] || fail "only $games games were played"
   kill $HELPERS 2> /dev/null
   HELPERS=""
-  for game in 1 2 3 4 5; do
+  for game in $(seq "$wanted"); do
     check_replay "$WORK/game-$game.zrp" "score [0-9]*, level [0-9], stage [0-9], lives [0-9]*, [a-z ]*"
   done
   ;;
