@@ -266,6 +266,16 @@ write("newer.zrp", bytes(newer))
 other = good.replace(b"1.0.0", b"0.9.0", 1)[:-32]
 write("other.zrp", other + hashlib.sha256(other).digest())
 PYTHON
+  # Changed and sealed again: playing it shows the difference.
+  "$BUILD/tests/app/replay_tamper" input "$WORK/good.zrp" "$WORK/input.zrp" || fail "tamper input"
+  "$BUILD/tests/app/replay_tamper" score "$WORK/good.zrp" "$WORK/score.zrp" || fail "tamper score"
+  for forged in input score; do
+    "$ZENDRIK" --data "$BUILD" --home "$WORK/home" --verify-replay "$WORK/$forged.zrp" > "$WORK/out" 2>&1
+    status=$?
+    [ $status -eq 1 ] || fail "$forged: status $status: $(cat "$WORK/out")"
+    grep -q '^desync at frame [0-9]*$' "$WORK/out" || fail "$forged: $(cat "$WORK/out")"
+    echo "$forged: $(cat "$WORK/out")"
+  done
   for bad in changed:digest short:digest newer:"format version 9" other:"recorded by Zendrik 0.9.0"; do
     file=${bad%%:*}
     "$ZENDRIK" --data "$BUILD" --home "$WORK/home" --verify-replay "$WORK/$file.zrp" > "$WORK/out" 2>&1

@@ -263,3 +263,22 @@ TEST_F(MenuScreensTest, TheBrowserOpensTheSiteAndTheOnlineTable) {
 }
 
 }  // namespace
+
+TEST_F(MenuScreensTest, AClickOnARowWhoseGameWasKeptPlaysIt) {
+  std::vector<std::string> Played;
+  Form->OnPlayReplay = [&](const std::string& File) { Played.push_back(File); };
+  ToMenu();
+  ScoresTable().AddScore("Ann", 90000);
+  ScoresTable().AddScore("Bob", 80000);
+  Form->Replays.SaveLast("a game");
+  Form->Replays.KeepLast("Bob", 80000);
+  ClickButton(MenuButton(Hight));
+  Click(300, 175);  // Ann's row: no game kept
+  EXPECT_TRUE(Played.empty());
+  Click(300, 211);  // Bob's
+  ASSERT_EQ(Played.size(), 1u);
+  EXPECT_EQ(Played[0], Form->Replays.Files(ScoresTable())[1]);
+  Click(100, 211);  // beside the table
+  EXPECT_EQ(Played.size(), 1u);
+  EXPECT_EQ(Form->MenuScreen, 2);  // the buttons stay as they are
+}
