@@ -18,6 +18,7 @@
 #include "core/Registry.h"
 #include "core/Scene.h"
 #include "core/Stage.h"
+#include "core/StateDigest.h"
 #include "core/Weapon.h"
 #include "presentation/UnitImage.h"
 #include "support/Clock.h"
@@ -67,49 +68,78 @@ THeadless& Headless() {
   return Instance;
 }
 
-void BM_PlayFrame(benchmark::State& State) {
-  THeadless& H = Headless();
-  TMainForm Form(THeadless::Paths());
-  H.RunUntil(Form, gsMenu);
-  Form.StartClick(nullptr);
-  H.RunUntil(Form, gsPlaying);
-  Form.PlayerImage->Invulnerable = true;
-  // A busy stage: thirty enemies of the stage's first kind standing over
-  // the field, and their shots (fired barrel by barrel, past the weapons'
-  // rates) filling the tree up to the requested number of sprites.
-  TStage* Stage = Form.Scene->Stage();
-  std::string Kind = "fighter";
-  for (int I = 0; I < Stage->UnitCount(0); ++I) {
-    if (Stage->GetUnit(I)->IsEnemy()) Kind = Stage->GetUnit(I)->KindName;
+// A busy stage: thirty enemies of the stage's first kind standing over the
+// field, and their shots (fired barrel by barrel, past the weapons' rates)
+// filling the tree up to Sprites sprites.
+class TBusyStage {
+ public:
+  // Headless() comes first: the form needs its drivers.
+  TBusyStage(TMainForm& Form, int64_t Sprites) : form_(Form), sprites_(Sprites) {
+    THeadless& H = Headless();
+    H.RunUntil(Form, gsMenu);
+    Form.StartClick(nullptr);
+    H.RunUntil(Form, gsPlaying);
+    Form.PlayerImage->Invulnerable = true;
+    TStage* Stage = Form.Scene->Stage();
+    std::string Kind = "fighter";
+    for (int I = 0; I < Stage->UnitCount(0); ++I) {
+      if (Stage->GetUnit(I)->IsEnemy()) Kind = Stage->GetUnit(I)->KindName;
+    }
+    std::mt19937 Random(1);
+    for (int I = 0; I < 30; ++I) {
+      auto* Enemy = new TEnemy(Stage);
+      ObjectsFactory().LoadUnit(*Enemy, Kind);
+      Enemy->FireProbability = 0;
+      Enemy->SetX(static_cast<int>(Random() % 520));
+      Enemy->SetY(static_cast<int>(Random() % 150));
+      Stage->AddUnit(Enemy);
+      gunners_.push_back(LinkTo<TUnit>(Enemy));
+    }
   }
-  std::mt19937 Random(1);
-  std::vector<TLink<TUnit>> Gunners;
-  for (int I = 0; I < 30; ++I) {
-    auto* Enemy = new TEnemy(Stage);
-    ObjectsFactory().LoadUnit(*Enemy, Kind);
-    Enemy->FireProbability = 0;
-    Enemy->SetX(static_cast<int>(Random() % 520));
-    Enemy->SetY(static_cast<int>(Random() % 150));
-    Stage->AddUnit(Enemy);
-    Gunners.push_back(LinkTo<TUnit>(Enemy));
-  }
-  size_t Next = 0;
-  auto TopUp = [&] {
-    for (int Tries = 0; Form.Root().SpriteCount() < State.range(0) && Tries < 1000; ++Tries) {
-      auto* Gunner = static_cast<TCustomUnit*>(Gunners[Next++ % Gunners.size()].Get());
+  void TopUp() {
+    for (int Tries = 0; form_.Root().SpriteCount() < sprites_ && Tries < 1000; ++Tries) {
+      auto* Gunner = static_cast<TCustomUnit*>(gunners_[next_++ % gunners_.size()].Get());
       if (Gunner && Gunner->CurrentWeapon() && Gunner->CurrentWeapon()->BarrelCount() > 0) {
         Gunner->CurrentWeapon()->Barrels(0)->Fire();
       }
     }
-  };
+  }
+
+ private:
+  TMainForm& form_;
+  int64_t sprites_;
+  std::vector<TLink<TUnit>> gunners_;
+  size_t next_ = 0;
+};
+
+void BM_PlayFrame(benchmark::State& State) {
+  Headless();
+  TMainForm Form(THeadless::Paths());
+  TBusyStage Busy(Form, State.range(0));
   for (auto _ : State) {
-    TopUp();
-    H.Tick();
+    Busy.TopUp();
+    Headless().Tick();
   }
   State.counters["sprites"] = Form.Root().SpriteCount();
   Form.ShutDown();
 }
 BENCHMARK(BM_PlayFrame)->Arg(50)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The digest of the game's state a recording takes every 100 frames, on a
+// busy stage.
+void BM_StateDigest(benchmark::State& State) {
+  Headless();
+  TMainForm Form(THeadless::Paths());
+  TBusyStage Busy(Form, State.range(0));
+  for (int I = 0; I < 50; ++I) {
+    Busy.TopUp();
+    Headless().Tick();
+  }
+  for (auto _ : State) benchmark::DoNotOptimize(GameStateDigest(*Form.Scene));
+  State.counters["units"] = Form.Scene->Stage()->UnitCount(0);
+  Form.ShutDown();
+}
+BENCHMARK(BM_StateDigest)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // The window's creation (three archives unpacked, the display, the splash)
 // and the splash timer's work (three more archives, the game data, the

@@ -24,7 +24,7 @@ SECONDS_EACH=${FUZZ_SECONDS:-60}
 RUNS_CAP=${FUZZ_RUNS:--1}
 GAMEFILES=${GAMEFILES:-$ROOT/build/gamefiles}
 DATA_DIR=${DATA_DIR:-$ROOT/build/Data}
-ALL="level_script units_dat weapons_dat scores_dat score_reply settings_cfg region image_list wave_list archive score_service"
+ALL="level_script units_dat weapons_dat scores_dat replay score_reply settings_cfg region image_list wave_list archive score_service"
 TARGETS=${*:-$ALL}
 SUMMARY=$BUILD/fuzz-summary.txt
 if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
