@@ -67,7 +67,10 @@ void TReplayLibrary::KeepLast(const std::string& Name, int32_t Score) {
     File = Format("%s-%d%s.zrp", Stamp, Score, Try > 1 ? Format("-%d", Try).c_str() : "");
     if (!fs::exists(folder_ + "/" + File, Ec)) break;
   }
-  fs::copy_file(LastPath(), folder_ + "/" + File);
+  std::ifstream Last(LastPath(), std::ios::binary);
+  const std::string Bytes = ReadRest<std::string>(Last);
+  if (Last.bad()) throw Exception("cannot read " + LastPath());
+  WriteFileAtomically(folder_ + "/" + File, [&](std::ostream& Stream) { Stream << Bytes; });
   std::vector<TEntry> Entries = ReadIndex();
   // The table keeps names cut to its field: the index names them alike.
   Entries.push_back({Score, File, ScoreEntry(Name, Score).Name()});
