@@ -57,7 +57,11 @@ TApplication::TApplication(TMainForm& Form, TRunOptions Options)
     if (!options_.VirtualTime) options_.Clock->SetNow(RealNow());
     SetMainClock(*options_.Clock);
   }
-  if (options_.Replay) playback_.emplace(std::move(*options_.Replay));
+  if (options_.Replay) {
+    watchOnly_ = !options_.VerifyReplay;
+    playback_.emplace(std::move(*options_.Replay));
+    options_.Replay.reset();
+  }
   InstallReplayHooks();
 }
 
@@ -261,17 +265,25 @@ void TApplication::LoopPass() {
   } else if (Clock) {
     Clock->SetNow(RealNow());
   }
-  DeliverScript();
-  DeliverRandomPlayer();
-  SDL_Event Event;
-  if (playback_) {
-    // The player's input waits for the replay: only its own keys count.
-    if (!options_.VerifyReplay) HandleViewerInput();
-  } else {
-    while (!form_.Terminated && SDL_PollEvent(&Event)) Dispatch(Event);
+  // An error ends the pass where it arose, as a message loop would; the
+  // pass is recorded as it ran, and a replay ends it at the same place.
+  size_t Ticks = 0;
+  try {
+    DeliverScript();
+    DeliverRandomPlayer();
+    SDL_Event Event;
+    if (playback_) {
+      // The player's input waits for the replay: only its own keys count.
+      if (!options_.VerifyReplay) HandleViewerInput();
+    } else {
+      while (!form_.Terminated && SDL_PollEvent(&Event)) Dispatch(Event);
+    }
+    form_.ReleaseRetired();
+    Ticks = MainTimerQueue().Pump();
+  } catch (const std::exception& E) {
+    Ticks = 1;
+    form_.HandleException(nullptr, E);
   }
-  form_.ReleaseRetired();
-  const size_t Ticks = MainTimerQueue().Pump();
   recorder_.EndPass(MainClock().NowMs(), Ticks);
   SaveRecording();
   // A game that failed back to the menu never ends: it is not kept.

@@ -116,6 +116,8 @@ class TApplication {
   TReplayRecorder recorder_;
   std::optional<TReplayPlayback> playback_;
   bool savedCheats_ = false;
+  // The program was started to watch a replay: it ends with it.
+  bool watchOnly_ = false;
   // The watched pace: game time shown so far, the system's time it was
   // last advanced at, the speed (1, 2, 4, 8) and the viewer's pause.
   uint64_t viewTime_ = 0;

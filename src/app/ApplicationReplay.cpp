@@ -116,7 +116,7 @@ void TApplication::StartPlayback() {
       ErrorBox(Refusal);
     }
     playback_.reset();
-    if (options_.VerifyReplay || options_.Replay) form_.Terminate(2);
+    if (options_.VerifyReplay || watchOnly_) form_.Terminate(2);
     return;
   }
   form_.Replaying = true;
@@ -137,12 +137,18 @@ void TApplication::StartPlayback() {
   viewPaused_ = false;
   ShowViewerCaption();
   form_.StartClick(nullptr);
-  if (!playback_->Started()) StopPlayback();
+  if (playback_->Started()) return;
+  if (options_.VerifyReplay) {
+    std::fprintf(stderr, "zendrik: the replay's game could not start\n");
+    form_.Terminate(2);
+    return;
+  }
+  StopPlayback();
 }
 
 void TApplication::StopPlayback() {
   if (!playback_) return;
-  if (options_.Replay) {
+  if (watchOnly_) {
     // Watched from the command line: how it came out, as verification says.
     if (playback_->Desync()) {
       std::printf("desync at frame %llu\n", static_cast<unsigned long long>(*playback_->Desync()));
@@ -160,7 +166,7 @@ void TApplication::StopPlayback() {
   // The clock goes on from where the replay left it.
   offset_ = static_cast<int64_t>(MainClock().NowMs()) - static_cast<int64_t>(systemClock_.NowMs());
   form_.DXDraw.SetCaption(form_.ApplicationTitle);
-  if (options_.Replay) {
+  if (watchOnly_) {
     form_.Terminate(0);
   } else if (form_.GameState != gsMenu) {
     form_.ReturnToMenu();
@@ -170,13 +176,17 @@ void TApplication::StopPlayback() {
 void TApplication::PlayPass() {
   const TReplayPass& Pass = playback_->NextPass();
   options_.Clock->SetNow(playback_->Start() + Pass.Time);
-  for (const TReplayInput& Input : Pass.Inputs) {
-    if (form_.Terminated) break;
-    Dispatch(EventOf(Input));
-    if (Input.Kind == TReplayInputKind::Restored) ShowViewerCaption();
+  try {
+    for (const TReplayInput& Input : Pass.Inputs) {
+      if (form_.Terminated) break;
+      Dispatch(EventOf(Input));
+      if (Input.Kind == TReplayInputKind::Restored) ShowViewerCaption();
+    }
+    form_.ReleaseRetired();
+    MainTimerQueue().Pump();
+  } catch (const std::exception& E) {
+    form_.HandleException(nullptr, E);
   }
-  form_.ReleaseRetired();
-  MainTimerQueue().Pump();
   playback_->PassDone();
 }
 

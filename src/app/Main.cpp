@@ -139,7 +139,8 @@ static int RunProgram(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 
-  TManualClock GameClock(1000);
+  // The game's clock: from the system's, or virtual from 1 s.
+  TManualClock GameClock(Options.VirtualTime ? 1000 : TRealClock().NowMs());
   SetMainClock(GameClock);
   InitModel();
   if (Options.Seed) RandSeed(*Options.Seed);

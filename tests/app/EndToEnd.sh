@@ -194,7 +194,7 @@ trainer)
   grep -q 'caption "Congradulation!"' "$WORK/trace" || fail "no Congradulation!"
   [ "$(grep -c 'caption "Stage 1 "' "$WORK/trace")" -eq 4 ] || fail "not every level was played"
   check_temp_empty
-  check_replay "$WORK/home/replays/last.zrp" "score [0-9]*, level 4, stage [0-9]*, lives [0-9]*, victory, cheats"
+  check_replay "$WORK/home/replays/last.zrp" "score [0-9]*, level 5, stage 4, lives [0-9]*, victory, cheats"
   ;;
 replay)
   head -c 240 /dev/zero > "$WORK/home/Scores.dat"
