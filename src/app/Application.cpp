@@ -11,15 +11,11 @@
 
 #include "app/MainForm.h"
 #include "app/ReplayInput.h"
-#include "core/Scene.h"
-#include "core/StateDigest.h"
 #include "dlglib/Dialog.h"
 #include "dlglib/WidgetInput.h"
 #include "presentation/Scenery.h"
 #include "support/Clock.h"
 #include "support/ErrorReport.h"
-#include "support/Random.h"
-#include "support/Settings.h"
 #include "support/TimerQueue.h"
 #include "support/Utf8.h"
 

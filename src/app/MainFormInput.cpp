@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "app/MainForm.h"
-#include "core/ScoresTable.h"
 #include "core/Bonus.h"
 #include "core/BonusClasses.h"
 #include "core/PlayerControl.h"
 #include "core/Scene.h"
+#include "core/ScoresTable.h"
 #include "core/Unit.h"
 #include "dlglib/Dialog.h"
 #include "dlglib/Button.h"

@@ -45,6 +45,10 @@ std::unique_ptr<TDXWLabel> NewLabel(int Left, int Top, const char* Text, int Siz
 
 const char* OnOff(bool On) { return On ? "ON" : "OFF"; }
 
+// Where the text of the high-score table's row I stands: rows 35.6 pixels
+// apart, rounded half to even.
+int HighScoreRowTop(int I) { return static_cast<int>(std::nearbyint(I * 35.6)) + 168; }
+
 }  // namespace
 
 void TMainForm::OpenSubScreen(const std::string& First, const std::string& Second) {
@@ -240,8 +244,7 @@ void TMainForm::DrawHighScores() {
     TCanvas& Canvas = DXDraw.Canvas();
     Canvas.Brush.Style = TBrushStyle::bsHatched;
     Canvas.Font = TFont{ScreenFont, TableSize, 0, MessageBlue};
-    // Rows 35.6 pixels apart, rounded half to even.
-    const int Y = static_cast<int>(std::nearbyint(I * 35.6)) + 168;
+    const int Y = HighScoreRowTop(I);
     const ScoreEntry* Entry = Table.Entries(I);
     Canvas.TextOut(180, Y, Format("%d", I + 1));
     Canvas.TextOut(265, Y, Entry->Name());
@@ -254,8 +257,9 @@ void TMainForm::DrawHighScores() {
 
 int TMainForm::HighScoreRowAt(int X, int Y) const {
   if (X < 170 || X >= 660) return -1;
+  // A row's band starts a little above its text.
   for (int I = 0; I < ScoresTable().Count(); ++I) {
-    const int Top = static_cast<int>(std::nearbyint(I * 35.6)) + 168 - 8;
+    const int Top = HighScoreRowTop(I) - 8;
     if (Y >= Top && Y < Top + 35) return I;
   }
   return -1;
