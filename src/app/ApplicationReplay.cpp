@@ -206,8 +206,7 @@ void TApplication::PlaybackPass() {
   const uint64_t Elapsed = options_.VirtualTime ? 10 : Real - viewReal_;
   if (!viewPaused_) viewTime_ += Elapsed * static_cast<uint64_t>(speed_);
   viewReal_ = Real;
-  while (playback_->PassesLeft() && playback_->NextPass().Time <= viewTime_ &&
-         !form_.Terminated) {
+  while (playback_->PassesLeft() && playback_->NextPass().Time <= viewTime_ && !form_.Terminated) {
     PlayPass();
   }
   if (playback_->PassesLeft() || viewPaused_) return;

@@ -434,7 +434,7 @@ TReplayResult TMainForm::GameResult() const {
   }
   Result.Level = Scene->LevelNumber;
   Result.Stage = Scene->Stage() ? Scene->Stage()->Number : 0;
-  Result.Ending = leftGame_                  ? TGameEnding::Left
+  Result.Ending = leftGame_                 ? TGameEnding::Left
                   : SavedState == gsVictory ? TGameEnding::Victory
                                             : TGameEnding::GameOver;
   Result.Cheated = CheatsUsed;

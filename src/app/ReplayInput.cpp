@@ -91,7 +91,8 @@ SDL_Event EventOf(const TReplayInput& Input) {
     case TReplayInputKind::Minimized:
     case TReplayInputKind::Restored:
       Event.type = SDL_WINDOWEVENT;
-      Event.window.event = Input.Kind == TReplayInputKind::FocusGained ? SDL_WINDOWEVENT_FOCUS_GAINED
+      Event.window.event = Input.Kind == TReplayInputKind::FocusGained
+                               ? SDL_WINDOWEVENT_FOCUS_GAINED
                            : Input.Kind == TReplayInputKind::FocusLost ? SDL_WINDOWEVENT_FOCUS_LOST
                            : Input.Kind == TReplayInputKind::Minimized ? SDL_WINDOWEVENT_MINIMIZED
                                                                        : SDL_WINDOWEVENT_RESTORED;

@@ -32,7 +32,8 @@ std::string Escaped(const std::string& Name) {
 std::string Unescaped(const std::string& Text) {
   std::string Name;
   for (size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == '%' && I + 2 < Text.size() && std::isxdigit(static_cast<unsigned char>(Text[I + 1])) &&
+    if (Text[I] == '%' && I + 2 < Text.size() &&
+        std::isxdigit(static_cast<unsigned char>(Text[I + 1])) &&
         std::isxdigit(static_cast<unsigned char>(Text[I + 2]))) {
       Name += static_cast<char>(std::stoi(Text.substr(I + 1, 2), nullptr, 16));
       I += 2;

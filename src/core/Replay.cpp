@@ -175,8 +175,7 @@ std::string WriteStream(const TReplay& Replay) {
       Out.VarUInt(Replay.Controllers[NextControllers].Reading);
       Out.VarUInt(Replay.Controllers[NextControllers].States);
     }
-    for (; NextCheck < Replay.Checks.size() && Replay.Checks[NextCheck].Pass <= Pass;
-         ++NextCheck) {
+    for (; NextCheck < Replay.Checks.size() && Replay.Checks[NextCheck].Pass <= Pass; ++NextCheck) {
       Out.U8(rtCheck);
       Out.VarUInt(Replay.Checks[NextCheck].Frame);
       Out.Fixed(Replay.Checks[NextCheck].Digest, 8);
@@ -261,8 +260,7 @@ std::string WriteReplay(const TReplay& Replay) {
   const size_t PackedSize =
       ZSTD_compress(Packed.data(), Packed.size(), Stream.data(), Stream.size(), CompressionLevel);
   if (ZSTD_isError(PackedSize)) {
-    throw EReplayError(std::string("cannot compress the replay: ") +
-                       ZSTD_getErrorName(PackedSize));
+    throw EReplayError(std::string("cannot compress the replay: ") + ZSTD_getErrorName(PackedSize));
   }
   Packed.resize(PackedSize);
   Out.Fixed(Stream.size(), 4);
@@ -328,7 +326,8 @@ TReplay ReadReplay(std::string_view Bytes) {
   const unsigned long long Declared = ZSTD_getFrameContentSize(Packed.data(), Packed.size());
   if (Declared != StreamSize) Head.Fail("its stream is not what the header says");
   std::string Stream(StreamSize, '\0');
-  const size_t Unpacked = ZSTD_decompress(Stream.data(), Stream.size(), Packed.data(), Packed.size());
+  const size_t Unpacked =
+      ZSTD_decompress(Stream.data(), Stream.size(), Packed.data(), Packed.size());
   if (ZSTD_isError(Unpacked) || Unpacked != StreamSize) Head.Fail("its stream cannot be unpacked");
   ReadStream(Stream, Replay);
 

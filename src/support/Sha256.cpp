@@ -62,7 +62,8 @@ TSha256Digest FolderDigest(const std::string& Folder) {
     const uint64_t Size = fs::file_size(fs::path(Folder) / File);
     Hash.Update(File.c_str(), File.size() + 1);
     Hash.Update(&Size, sizeof Size);
-    while (Stream.read(Block.data(), static_cast<std::streamsize>(Block.size())) || Stream.gcount() > 0) {
+    while (Stream.read(Block.data(), static_cast<std::streamsize>(Block.size())) ||
+           Stream.gcount() > 0) {
       Hash.Update(Block.data(), static_cast<size_t>(Stream.gcount()));
     }
   }

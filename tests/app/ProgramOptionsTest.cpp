@@ -37,7 +37,9 @@ TEST(CommandLineTest, AReplayToWatchOrToVerify) {
   EXPECT_EQ(ParseCommandLine({"--verify-replay", "b"}).VerifyFile, "b");
   // As a file manager hands it over.
   EXPECT_EQ(ParseCommandLine({"/home/p/x y.zrp"}).ReplayFile, "/home/p/x y.zrp");
-  EXPECT_EQ(ErrorOf([] { ParseCommandLine({"--replay", "a.zrp", "--verify-replay", "b"}); }),
+  EXPECT_EQ(ErrorOf([] {
+              ParseCommandLine({"--replay", "a.zrp", "--verify-replay", "b"});
+            }),
             "--replay and --verify-replay exclude each other");
   EXPECT_EQ(ErrorOf([] { ParseCommandLine({"a.zrp", "b.zrp"}); }), "unknown option 'b.zrp'");
 }

@@ -67,7 +67,7 @@ TEST_F(ReplayLibraryTest, ADamagedIndexOrAMissingFileNamesNoGame) {
   fs::create_directories(Home.Path("replays"));
   std::ofstream(Home.Path("replays/index.txt"))
       << "100\t../Scores.dat.zrp\tAnn\n"  // outside the folder
-      << "100\tlast.zrp\tAnn\n"          // the last game is no entry's
+      << "100\tlast.zrp\tAnn\n"           // the last game is no entry's
       << "x\tgame.zrp\tAnn\n"
       << "100 game.zrp Ann\n"
       << "100\tgone.zrp\tAnn\n";  // no such file

@@ -65,7 +65,8 @@ std::string WithStream(const std::string& Stream) {
   std::string Packed(ZSTD_compressBound(Stream.size()), '\0');
   Packed.resize(ZSTD_compress(Packed.data(), Packed.size(), Stream.data(), Stream.size(), 1));
   std::string File = Bytes.substr(0, HeaderEnd);
-  for (uint32_t Size : {static_cast<uint32_t>(Stream.size()), static_cast<uint32_t>(Packed.size())}) {
+  for (uint32_t Size :
+       {static_cast<uint32_t>(Stream.size()), static_cast<uint32_t>(Packed.size())}) {
     for (int I = 0; I < 4; ++I) File += static_cast<char>(Size >> (8 * I));
   }
   File += Packed;
@@ -127,17 +128,21 @@ TEST(ReplayTest, DamagedTruncatedForeignAndNewerFilesAreRefusedWithTheirReason) 
       {"PK\3\4 a zip file", "not a replay file"},
       {Resealed(Newer), "the replay is of format version 2; this program reads up to 1"},
       {Changed, "damaged replay: its digest does not match (truncated or changed)"},
-      {Good.substr(0, Good.size() - 1), "damaged replay: its digest does not match (truncated or changed)"},
+      {Good.substr(0, Good.size() - 1),
+       "damaged replay: its digest does not match (truncated or changed)"},
       {Good.substr(0, 40), "damaged replay: its digest does not match (truncated or changed)"},
       {Good.substr(0, 6), "damaged replay: it ends too early (header, byte 6)"},
       // Sealed again after the change: the fields themselves are checked.
       {WithStream(std::string("\2\1\1", 3) + std::string(8, 'x') + '\0'),
        "damaged replay: a record comes before the first pass (stream, byte 1)"},
-      {WithStream(std::string("\1\0\1\77", 4)), "damaged replay: unknown input kind 63 (stream, byte 4)"},
+      {WithStream(std::string("\1\0\1\77", 4)),
+       "damaged replay: unknown input kind 63 (stream, byte 4)"},
       {WithStream(std::string("\1\0\0", 3)), "damaged replay: it ends too early (stream, byte 3)"},
-      {WithStream(std::string("\1\0\0\0\0", 5)), "damaged replay: bytes follow its end (stream, byte 4)"},
+      {WithStream(std::string("\1\0\0\0\0", 5)),
+       "damaged replay: bytes follow its end (stream, byte 4)"},
       {WithStream(std::string("\0", 1)), "damaged replay: it holds no pass (stream, byte 1)"},
-      {WithStream(std::string("\1\0\1\3\100", 5)), "damaged replay: a text is too long (stream, byte 5)"},
+      {WithStream(std::string("\1\0\1\3\100", 5)),
+       "damaged replay: a text is too long (stream, byte 5)"},
       {WithStream(std::string("\1\0\0\2\5", 5) + std::string(8, 'x') + std::string("\2\5", 2) +
                   std::string(8, 'x') + '\0'),
        "damaged replay: the checks are out of order (stream, byte 23)"},
