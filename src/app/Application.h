@@ -115,7 +115,10 @@ class TApplication {
   uint8_t mouseButtons_ = 0;  // SDL's mask, as the events left it
   TReplayRecorder recorder_;
   std::optional<TReplayPlayback> playback_;
-  bool savedCheats_ = false;
+  // What a replay changes of the window, kept to be put back.
+  struct TSavedState {
+    bool Cheats = false, InputActive = true, WindowActive = true;
+  } saved_;
   // The program was started to watch a replay: it ends with it.
   bool watchOnly_ = false;
   // The watched pace: game time shown so far, the system's time it was

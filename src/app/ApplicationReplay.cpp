@@ -120,7 +120,7 @@ void TApplication::StartPlayback() {
     return;
   }
   form_.Replaying = true;
-  savedCheats_ = form_.CheatsEnabled;
+  saved_ = {form_.CheatsEnabled, form_.DXInput.Active(), form_.DXTimer.WindowActive()};
   form_.CheatsEnabled = Header.Trainer;
   // The input as it stood when the game was started.
   form_.DXInput.SetActive(Header.Start.InputActive);
@@ -162,7 +162,12 @@ void TApplication::StopPlayback() {
   }
   playback_.reset();
   form_.Replaying = false;
-  form_.CheatsEnabled = savedCheats_;
+  // The window's own state again; the replay's keys are not the player's.
+  form_.CheatsEnabled = saved_.Cheats;
+  form_.DXInput.SetActive(saved_.InputActive);
+  form_.DXInput.SetKeysDown({});
+  form_.DXTimer.SetWindowActive(saved_.WindowActive);
+  mouseButtons_ = 0;
   // The clock goes on from where the replay left it.
   offset_ = static_cast<int64_t>(MainClock().NowMs()) - static_cast<int64_t>(systemClock_.NowMs());
   form_.DXDraw.SetCaption(form_.ApplicationTitle);
