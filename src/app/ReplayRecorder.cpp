@@ -21,7 +21,8 @@ void TReplayRecorder::Input(const TReplayInput& Input) {
 }
 
 uint64_t TReplayRecorder::ControllerReading(uint64_t States) {
-  if (!recording_) return States;
+  // Nothing after the end counts: a replay stops comparing there.
+  if (!recording_ || ended_) return States;
   // Only changes are kept: the states hold until the next record.
   if (States != lastStates_) {
     replay_.Controllers.push_back({readings_, States, replay_.Passes.size()});
@@ -32,7 +33,7 @@ uint64_t TReplayRecorder::ControllerReading(uint64_t States) {
 }
 
 bool TReplayRecorder::CheckDue(uint64_t Frame) const {
-  return recording_ && Frame > startFrame_ && (Frame - startFrame_) % CheckEvery == 0;
+  return recording_ && !ended_ && Frame > startFrame_ && (Frame - startFrame_) % CheckEvery == 0;
 }
 
 void TReplayRecorder::Check(uint64_t Frame, uint64_t Digest) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "support/FileUtils.h"
 
@@ -50,7 +49,6 @@ class TReader {
   TReader(std::string_view Bytes, const char* Part) : bytes_(Bytes), part_(Part) {}
 
   bool AtEnd() const { return pos_ == bytes_.size(); }
-  size_t Position() const { return pos_; }
   [[noreturn]] void Fail(const std::string& What) const {
     throw EReplayError(Format("damaged replay: %s (%s, byte %zu)", What.c_str(), part_, pos_));
   }
