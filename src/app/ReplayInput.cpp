@@ -5,6 +5,21 @@
 
 namespace zendrik {
 
+namespace {
+
+// The window's events a recording keeps, each with its kind of input.
+constexpr struct {
+  SDL_WindowEventID Event;
+  TReplayInputKind Kind;
+} WindowInputs[] = {
+    {SDL_WINDOWEVENT_FOCUS_GAINED, TReplayInputKind::FocusGained},
+    {SDL_WINDOWEVENT_FOCUS_LOST, TReplayInputKind::FocusLost},
+    {SDL_WINDOWEVENT_MINIMIZED, TReplayInputKind::Minimized},
+    {SDL_WINDOWEVENT_RESTORED, TReplayInputKind::Restored},
+};
+
+}  // namespace
+
 std::optional<TReplayInput> ReplayInputOf(const SDL_Event& Event, bool PointerMatters) {
   TReplayInput Input;
   switch (Event.type) {
@@ -35,22 +50,12 @@ std::optional<TReplayInput> ReplayInputOf(const SDL_Event& Event, bool PointerMa
       Input.Y = Event.motion.y;
       return Input;
     case SDL_WINDOWEVENT:
-      switch (Event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          Input.Kind = TReplayInputKind::FocusGained;
-          return Input;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          Input.Kind = TReplayInputKind::FocusLost;
-          return Input;
-        case SDL_WINDOWEVENT_MINIMIZED:
-          Input.Kind = TReplayInputKind::Minimized;
-          return Input;
-        case SDL_WINDOWEVENT_RESTORED:
-          Input.Kind = TReplayInputKind::Restored;
-          return Input;
-        default:
-          return std::nullopt;
+      for (const auto& Window : WindowInputs) {
+        if (Window.Event != Event.window.event) continue;
+        Input.Kind = Window.Kind;
+        return Input;
       }
+      return std::nullopt;
     default:
       return std::nullopt;
   }
@@ -91,11 +96,9 @@ SDL_Event EventOf(const TReplayInput& Input) {
     case TReplayInputKind::Minimized:
     case TReplayInputKind::Restored:
       Event.type = SDL_WINDOWEVENT;
-      Event.window.event = Input.Kind == TReplayInputKind::FocusGained
-                               ? SDL_WINDOWEVENT_FOCUS_GAINED
-                           : Input.Kind == TReplayInputKind::FocusLost ? SDL_WINDOWEVENT_FOCUS_LOST
-                           : Input.Kind == TReplayInputKind::Minimized ? SDL_WINDOWEVENT_MINIMIZED
-                                                                       : SDL_WINDOWEVENT_RESTORED;
+      for (const auto& Window : WindowInputs) {
+        if (Window.Kind == Input.Kind) Event.window.event = Window.Event;
+      }
       break;
   }
   return Event;
