@@ -75,6 +75,19 @@ const std::vector<TCountOption>& CountOptions() {
        }},
       {"--burst", 1, 1000000,
        [](TServerOptions& O, unsigned long V) { O.Burst = static_cast<double>(V); }},
+      {"--verify-workers", 1, 64,
+       [](TServerOptions& O, unsigned long V) { O.VerifyWorkers = static_cast<unsigned>(V); }},
+      {"--verify-queue", 1, 100000, [](TServerOptions& O, unsigned long V) { O.VerifyQueue = V; }},
+      {"--verify-cpu", 1, 3600,
+       [](TServerOptions& O, unsigned long V) {
+         O.Verifier.CpuSeconds = static_cast<unsigned>(V);
+       }},
+      {"--verify-wall", 1, 3600,
+       [](TServerOptions& O, unsigned long V) {
+         O.Verifier.WallSeconds = static_cast<unsigned>(V);
+       }},
+      {"--verify-memory", 0, 1048576,
+       [](TServerOptions& O, unsigned long V) { O.Verifier.MemoryBytes = uint64_t{V} << 20; }},
   };
   return Options;
 }
@@ -100,7 +113,7 @@ std::optional<double> ParseRate(const std::string& Text) {
 
 bool TakesValue(const std::string& Name) {
   if (Name == "--port" || Name == "--bind" || Name == "--db" || Name == "--trusted-proxy" ||
-      Name == "--rate") {
+      Name == "--rate" || Name == "--verifier" || Name == "--game-data") {
     return true;
   }
   for (const auto& Option : CountOptions()) {
@@ -139,8 +152,10 @@ TCommandLine ParseAdmin(const std::vector<std::string>& Args) {
         Admin.What = TAdminCommand::TWhat::Delete;
       } else if (Name == "vacuum") {
         Admin.What = TAdminCommand::TWhat::Vacuum;
+      } else if (Name == "replays") {
+        Admin.What = TAdminCommand::TWhat::Replays;
       } else {
-        return Wrong("unknown admin command '" + Name + "' (list, delete or vacuum)");
+        return Wrong("unknown admin command '" + Name + "' (list, delete, vacuum or replays)");
       }
       continue;
     }
@@ -171,7 +186,7 @@ TCommandLine ParseAdmin(const std::vector<std::string>& Args) {
       return Wrong("unknown admin option " + Name);
     }
   }
-  if (!HasCommand) return Wrong("admin needs a command: list, delete or vacuum");
+  if (!HasCommand) return Wrong("admin needs a command: list, delete, vacuum or replays");
   if (Admin.What == TAdminCommand::TWhat::Delete && !Admin.Filter.Any()) {
     return Wrong(
         "admin delete needs --name, --since, --until, --min-score or --max-score "
@@ -225,6 +240,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     } else if (Name == "--trusted-proxy") {
       if (Value.empty()) return Wrong("option --trusted-proxy needs an address");
       Result.Options.Limits.TrustedProxies.push_back(Value);
+    } else if (Name == "--verifier" || Name == "--game-data") {
+      if (Value.empty()) return Wrong("option " + Name + " needs a path");
+      (Name == "--verifier" ? Result.Options.Verifier.Program : Result.Options.Verifier.GameData) =
+          Value;
+    } else if (Name == "--verified-only") {
+      Result.Options.VerifiedOnly = true;
     } else if (Name == "--no-access-log") {
       Result.Options.AccessLog = false;
     } else {
@@ -236,7 +257,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
 
 std::string Usage() {
   return "Usage: zendrik-scores [OPTION]...\n"
-         "       zendrik-scores admin [--db PATH] list|delete|vacuum [FILTER]...\n"
+         "       zendrik-scores admin [--db PATH] list|delete|vacuum|replays [FILTER]...\n"
          "Serves Zendrik's online score table over HTTP at /cgi/version.pl.\n"
          "\n"
          "  --port N      TCP port to listen on (default 8642; 0 picks a free one)\n"
@@ -259,13 +280,27 @@ std::string Usage() {
          "  --trusted-proxy ADDR    believe X-Forwarded-For from this proxy (repeatable)\n"
          "  --no-access-log         no line per request on standard error\n"
          "\n"
+         "Replays (POST /cgi/replay.pl), each checked by the game's own verifier:\n"
+         "  --verifier PATH         the game's program (default: beside this one in a\n"
+         "                          build folder, else the installed game)\n"
+         "  --game-data DIR         the folder holding the game's Data (default: beside\n"
+         "                          the verifier, else the installed data)\n"
+         "  --verify-workers N      verifiers running at once (default 2)\n"
+         "  --verify-queue N        replays waiting; more are answered 503 (default 32)\n"
+         "  --verify-cpu S          CPU seconds for one verification (default 60)\n"
+         "  --verify-wall S         seconds for one verification (default 120)\n"
+         "  --verify-memory MB      address space of one verification; 0: no limit\n"
+         "                          (default 1024)\n"
+         "  --verified-only         show only verified scores on the page\n"
+         "\n"
          "  --help        show this text and exit\n"
          "  --version     show the version and exit\n"
          "\n"
          "Prints \"listening on ADDR:PORT\" once ready; SIGTERM or SIGINT stops it.\n"
          "\n"
          "admin lists the scores a filter matches, deletes them (delete needs a\n"
-         "filter), or gives the database's free space back (vacuum). Filters:\n"
+         "filter), gives the database's free space back (vacuum), or lists the last\n"
+         "1000 replays sent and what their checks found (replays). Filters:\n"
          "  --name NAME             exactly this name\n"
          "  --since YYYY-MM-DD      sent on or after this day (UTC)\n"
          "  --until YYYY-MM-DD      sent on or before this day (UTC)\n"

@@ -6,6 +6,7 @@
 
 #include "HttpServer.h"
 #include "ScoreStore.h"
+#include "VerifierProcess.h"
 
 namespace zendrik::scores {
 
@@ -18,11 +19,18 @@ struct TServerOptions {
   double Rate = 2;
   double Burst = 20;
   bool AccessLog = true;
+  // Checking uploaded replays: the game's program and data (empty: found
+  // as FindGame says) and its limits; how many run at once, how many wait.
+  TVerifierOptions Verifier;
+  unsigned VerifyWorkers = 2;
+  size_t VerifyQueue = 32;
+  // Scores no replay proved are kept but not shown.
+  bool VerifiedOnly = false;
 };
 
-// zendrik-scores admin [--db PATH] list|delete|vacuum [FILTER]...
+// zendrik-scores admin [--db PATH] list|delete|vacuum|replays [FILTER]...
 struct TAdminCommand {
-  enum class TWhat { List, Delete, Vacuum };
+  enum class TWhat { List, Delete, Vacuum, Replays };
   TWhat What = TWhat::List;
   std::string Db = "scores.sqlite";
   TScoreFilter Filter;

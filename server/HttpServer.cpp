@@ -28,6 +28,9 @@ struct TScoreHttpServer::TRequest {
   std::string Target;  // the raw request target, query and all
   std::string Client;
   size_t BodyBytes = 0;
+  size_t BodyLimit = 0;
+  bool KeepsBody = false;  // a replay upload: its body is the replay
+  std::string Body;
   bool HeadersSeen = false;
   int Status = 0;
   size_t Sent = 0;
@@ -71,6 +74,9 @@ std::string Printable(std::string_view Text) {
   return Out;
 }
 
+// The path of a request target, without its query.
+std::string_view PathOf(std::string_view Target) { return Target.substr(0, Target.find('?')); }
+
 // The library's callbacks, each handing over to the server object.
 MHD_Result OnAccept(void* Server, const sockaddr* Address, socklen_t) {
   return static_cast<TScoreHttpServer*>(Server)->Accept(PeerOf(Address)) ? MHD_YES : MHD_NO;
@@ -81,14 +87,14 @@ void* OnBegin(void* Server, const char* Target, MHD_Connection* Connection) {
 }
 
 MHD_Result OnRequest(void* Server, MHD_Connection* Connection, const char*, const char* Method,
-                     const char*, const char*, size_t* UploadSize, void** Context) {
+                     const char*, const char* UploadData, size_t* UploadSize, void** Context) {
   auto* Self = static_cast<TScoreHttpServer*>(Server);
   auto* Request = static_cast<TScoreHttpServer::TRequest*>(*Context);
   if (!Request) return MHD_NO;  // every request begins with its target
   if (*UploadSize > 0) {
     const size_t Bytes = *UploadSize;
     *UploadSize = 0;
-    return Self->Body(Connection, *Request, Bytes) ? MHD_YES : MHD_NO;
+    return Self->Body(Connection, *Request, UploadData, Bytes) ? MHD_YES : MHD_NO;
   }
   return Self->Answer(Connection, Method, *Request) ? MHD_YES : MHD_NO;
 }
@@ -242,11 +248,24 @@ TScoreHttpServer::TRequest* TScoreHttpServer::Began(MHD_Connection* Connection,
   return Request;
 }
 
-int TScoreHttpServer::Body(MHD_Connection* Connection, TRequest& Request, size_t Bytes) {
+int TScoreHttpServer::Body(MHD_Connection* Connection, TRequest& Request, const char* Data,
+                           size_t Bytes) {
   Request.BodyBytes += Bytes;
-  if (Request.BodyBytes <= limits_.MaxBodyBytes || Request.Status != 0) return 1;
-  // The rest is not read: the answer goes out and the connection closes.
-  return Send(Connection, Request, {413, PlainText, "request body is too large"});
+  if (Request.Status != 0) return 1;
+  if (Request.BodyBytes > Request.BodyLimit) {
+    // The rest is not read: the answer goes out and the connection closes.
+    return Send(Connection, Request, {413, PlainText, "request body is too large"});
+  }
+  if (Request.KeepsBody) {
+    // Bodies held at once are bounded in all, not only each.
+    if (buffered_.fetch_add(Bytes) + Bytes > limits_.MaxBufferedBytes) {
+      buffered_ -= Bytes;
+      return Send(Connection, Request,
+                  {503, PlainText, "too many uploads at once; try again later", 10});
+    }
+    Request.Body.append(Data, Bytes);
+  }
+  return 1;
 }
 
 int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRequest& Request) {
@@ -256,9 +275,12 @@ int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRe
     // byte of it is read.
     Request.HeadersSeen = true;
     Request.Method = Method;
+    Request.KeepsBody = PathOf(Request.Target) == ReplayPath &&
+                        std::strcmp(Method, MHD_HTTP_METHOD_POST) == 0;
+    Request.BodyLimit = Request.KeepsBody ? limits_.MaxReplayBytes : limits_.MaxBodyBytes;
     const char* Length =
         MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    if (Length && std::strtoull(Length, nullptr, 10) > limits_.MaxBodyBytes) {
+    if (Length && std::strtoull(Length, nullptr, 10) > Request.BodyLimit) {
       return Send(Connection, Request, {413, PlainText, "request body is too large"});
     }
     return 1;
@@ -269,17 +291,24 @@ int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRe
   }
   const size_t Mark = Request.Target.find('?');
   const std::string_view Target = Request.Target;
-  const std::string_view Path = Target.substr(0, Mark);
+  const std::string_view Path = PathOf(Target);
   const std::string_view Query =
       Mark == std::string::npos ? std::string_view() : Target.substr(Mark + 1);
-  if (Path != ScriptPath && Path != HealthPath) {
+  if (Path != ScriptPath && Path != HealthPath && Path != ReplayPath) {
     return Send(Connection, Request, {404, PlainText, "no such address"});
+  }
+  if (Request.KeepsBody) {
+    return Send(Connection, Request,
+                service_.HandleReplay(Query, Request.Body, Request.Client));
   }
   // A HEAD must not issue a token or store a score that no one reads.
   if (std::strcmp(Method, MHD_HTTP_METHOD_GET) != 0) {
-    return Send(Connection, Request, {405, PlainText, "only GET is served"});
+    return Send(Connection, Request,
+                {405, PlainText,
+                 Path == ReplayPath ? "only GET and POST are served here" : "only GET is served"});
   }
   if (Path == HealthPath) return Send(Connection, Request, service_.Health());
+  if (Path == ReplayPath) return Send(Connection, Request, service_.ReplayStatus(Query));
   return Send(Connection, Request, service_.HandleQuery(Query, Request.Client));
 }
 
@@ -293,7 +322,10 @@ int TScoreHttpServer::Send(MHD_Connection* Connection, TRequest& Request, const 
     MHD_add_response_header(Response, MHD_HTTP_HEADER_RETRY_AFTER,
                             std::to_string(Reply.RetryAfter).c_str());
   }
-  if (Reply.Status == 405) MHD_add_response_header(Response, MHD_HTTP_HEADER_ALLOW, "GET");
+  if (Reply.Status == 405) {
+    MHD_add_response_header(Response, MHD_HTTP_HEADER_ALLOW,
+                            PathOf(Request.Target) == ReplayPath ? "GET, POST" : "GET");
+  }
   const MHD_Result Queued =
       MHD_queue_response(Connection, static_cast<unsigned>(Reply.Status), Response);
   MHD_destroy_response(Response);
@@ -310,6 +342,7 @@ void TScoreHttpServer::Completed(TConnection* Open, TRequest* Request, int Reaso
     Open->RequestStarted = Now;
   }
   if (!Request) return;
+  buffered_ -= Request->Body.size();
   if (log_) {
     const double Ms = std::chrono::duration<double, std::milli>(Now - Request->Started).count();
     char Stamp[32];

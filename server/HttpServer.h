@@ -4,6 +4,7 @@
 // client, and (through the service) the rate of tokens and submissions.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <map>
@@ -30,6 +31,8 @@ struct THttpLimits {
   unsigned RequestDeadline = 10;   // seconds for a whole request, however it trickles
   size_t MaxHeaderBytes = 8192;    // the request line and headers together
   size_t MaxBodyBytes = 4096;      // a GET says nothing in a body
+  size_t MaxReplayBytes = TScoreService::MaxReplayBytes;  // the body of a replay upload
+  size_t MaxBufferedBytes = 64 << 20;  // replay bodies held at once, in all
   unsigned ListenBacklog = 512;
   std::vector<std::string> TrustedProxies;  // whose X-Forwarded-For is believed
 };
@@ -59,7 +62,7 @@ class TScoreHttpServer {
   void Closed(TConnection* Context);
   void Completed(TConnection* Open, TRequest* Request, int Reason);
   TRequest* Began(MHD_Connection* Connection, const char* Target);
-  int Body(MHD_Connection* Connection, TRequest& Request, size_t Bytes);
+  int Body(MHD_Connection* Connection, TRequest& Request, const char* Data, size_t Bytes);
 
  private:
   int Send(MHD_Connection* Connection, TRequest& Request, const TReply& Reply);
@@ -69,6 +72,7 @@ class TScoreHttpServer {
   const THttpLimits limits_;
   std::ostream* log_;
   std::mutex logMutex_;
+  std::atomic<size_t> buffered_ = 0;
   MHD_Daemon* daemon_ = nullptr;
 
   // Open connections, for the per-client cap and the request deadline.

@@ -2,8 +2,12 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -12,12 +16,41 @@
 #include "PostgresScoreStore.h"
 #include "RateLimiter.h"
 #include "ScoreService.h"
+#include "VerifierPool.h"
 
 using namespace zendrik::scores;
 
 namespace {
 
 constexpr int ExitBadUsage = 2;
+
+std::string Utc(std::time_t Time) {
+  char Text[32];
+  std::tm Utc;
+  gmtime_r(&Time, &Utc);
+  std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Utc);
+  return Text;
+}
+
+// A private folder for the verifier's runs, removed when the service ends.
+class TWorkFolder {
+ public:
+  TWorkFolder() {
+    const char* Base = std::getenv("TMPDIR");
+    std::string Template = std::string(Base && *Base ? Base : "/tmp") + "/zendrik-scores-XXXXXX";
+    if (mkdtemp(Template.data())) path_ = Template;
+  }
+  ~TWorkFolder() {
+    std::error_code Ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, Ignored);
+  }
+  TWorkFolder(const TWorkFolder&) = delete;
+  TWorkFolder& operator=(const TWorkFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // Serves until SIGTERM or SIGINT. The signals are blocked in every thread
 // (the server's threads inherit the mask) and taken by sigwait in the main
@@ -38,8 +71,24 @@ int Serve(const TServerOptions& Options) {
     std::cerr << "zendrik-scores: " << E.what() << std::endl;
     return 1;
   }
+  TVerifierOptions Verifier = Options.Verifier;
+  FindGame(Verifier);
+  if (access(Verifier.Program.c_str(), X_OK) != 0) {
+    std::cerr << "zendrik-scores: the game's verifier " << Verifier.Program
+              << " cannot be run (install the game, or give --verifier)" << std::endl;
+    return 1;
+  }
+  TWorkFolder Work;
+  if (Work.Path().empty()) {
+    std::cerr << "zendrik-scores: cannot make a folder for the verifier's runs" << std::endl;
+    return 1;
+  }
+  Verifier.WorkFolder = Work.Path();
   TRateLimiter Limits(Options.Rate, Options.Burst);
-  TScoreService Service(*Store, SystemTime, &Limits);
+  // Its workers report to the service: it ends after the server and before
+  // the service, so that what is left in its queue is recorded as dropped.
+  auto Pool = std::make_unique<TVerifierPool>(Verifier, Options.VerifyWorkers, Options.VerifyQueue);
+  TScoreService Service(*Store, SystemTime, &Limits, Pool.get(), Options.VerifiedOnly);
   TScoreHttpServer Server(Service, Options.Limits, Options.AccessLog ? &std::cerr : nullptr);
   int Port = 0;
   try {
@@ -52,6 +101,7 @@ int Serve(const TServerOptions& Options) {
   int Signal = 0;
   sigwait(&Signals, &Signal);
   Server.Stop();
+  Pool.reset();
   return 0;
 }
 
@@ -63,13 +113,16 @@ int Administer(const TAdminCommand& Admin) {
     switch (Admin.What) {
       case TAdminCommand::TWhat::List:
         for (const TStoredScore& Score : Store.Find(Admin.Filter)) {
-          char Day[32];
-          const std::time_t Time = Score.Entry.Time;
-          std::tm Utc;
-          gmtime_r(&Time, &Utc);
-          std::strftime(Day, sizeof Day, "%Y-%m-%d %H:%M:%S", &Utc);
-          std::cout << Score.Id << '\t' << Day << '\t' << Score.Entry.Score << '\t'
-                    << Score.Entry.Name << '\t' << Score.Entry.Country << '\n';
+          std::cout << Score.Id << '\t' << Utc(Score.Entry.Time) << '\t' << Score.Entry.Score
+                    << '\t' << Score.Entry.Name << '\t' << Score.Entry.Country << '\t'
+                    << (Score.Entry.Verified ? "verified" : "unverified") << '\n';
+        }
+        break;
+      case TAdminCommand::TWhat::Replays:
+        for (const TReplayRecord& Replay : Store.Replays(1000)) {
+          std::cout << Replay.Id << '\t' << Utc(Replay.Received) << '\t' << Replay.Client << '\t'
+                    << (Replay.Submission ? std::to_string(Replay.Submission) : "-") << '\t'
+                    << StateName(Replay.State) << '\t' << Replay.Detail << '\n';
         }
         break;
       case TAdminCommand::TWhat::Delete:

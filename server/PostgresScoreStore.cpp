@@ -33,11 +33,31 @@ const TStatementText Statements[] = {
     // that was there and had not expired, in the same statement.
     {"consume",
      "WITH taken AS (DELETE FROM tokens WHERE token = $1 RETURNING expires), "
-     "added AS (INSERT INTO scores(name, score, country, submitted) "
-     "SELECT $2, $3, $4, $5 FROM taken WHERE expires > $6 RETURNING id) "
+     "added AS (INSERT INTO scores(name, score, country, submitted, token) "
+     "SELECT $2, $3, $4, $5, $1 FROM taken WHERE expires > $6 RETURNING id) "
      "SELECT (SELECT expires FROM taken), (SELECT count(*) FROM added)"},
     {"best",
-     "SELECT name, score, country, submitted FROM scores ORDER BY score DESC, id ASC LIMIT $1"},
+     "SELECT name, score, country, submitted, verified FROM scores WHERE NOT $2 OR verified "
+     "ORDER BY score DESC, id ASC LIMIT $1"},
+    {"submission_of",
+     "SELECT id, name, score, country, submitted, verified FROM scores WHERE token = $1"},
+    {"replay_seen",
+     "SELECT count(*) FROM replays WHERE submission IS NOT NULL AND state <> 'dropped' AND "
+     "(submission = $1 OR digest = $2)"},
+    {"add_replay",
+     "INSERT INTO replays(submission, token, digest, received, client, state, detail) "
+     "VALUES(nullif($1::bigint, 0), $2, $3, $4, $5, $6, $7) RETURNING id"},
+    {"settle_replay",
+     "WITH settled AS (UPDATE replays SET state = $2, detail = $3 WHERE id = $1 "
+     "RETURNING submission) "
+     "UPDATE scores SET verified = true WHERE $2 = 'verified' AND id IN (SELECT submission "
+     "FROM settled)"},
+    {"replay_of",
+     "SELECT id, coalesce(submission, 0), received, client, state, detail FROM replays "
+     "WHERE token = $1 ORDER BY id DESC LIMIT 1"},
+    {"replays",
+     "SELECT id, coalesce(submission, 0), received, client, state, detail FROM replays "
+     "ORDER BY id DESC LIMIT $1"},
 };
 
 // Owns a result and clears it however the scope ends.
@@ -64,6 +84,21 @@ std::string OneLine(std::string Text) {
 }
 
 // Prepares our statements on a new (or newly reset) connection.
+// A score from the columns name, score, country, submitted, verified,
+// starting at First.
+TScoreEntry EntryOf(PGresult* R, int Row, int First) {
+  return {PQgetvalue(R, Row, First), std::atoi(PQgetvalue(R, Row, First + 1)),
+          PQgetvalue(R, Row, First + 2), std::atoll(PQgetvalue(R, Row, First + 3)),
+          PQgetvalue(R, Row, First + 4)[0] == 't'};
+}
+
+TReplayRecord ReplayRow(PGresult* R, int Row) {
+  return {std::atoll(PQgetvalue(R, Row, 0)), std::atoll(PQgetvalue(R, Row, 1)),
+          std::atoll(PQgetvalue(R, Row, 2)), PQgetvalue(R, Row, 3),
+          StateNamed(PQgetvalue(R, Row, 4)).value_or(TReplayState::Refused),
+          PQgetvalue(R, Row, 5)};
+}
+
 bool Prepare(PGconn* Connection) {
   for (const TStatementText& S : Statements) {
     TResult Prepared(PQprepare(Connection, S.Name, S.Sql, 0, nullptr));
@@ -130,6 +165,19 @@ TPostgresScoreStore::TPostgresScoreStore(const std::string& Url, size_t Connecti
                         "CREATE TABLE IF NOT EXISTS tokens(token TEXT PRIMARY KEY, "
                         "expires BIGINT NOT NULL); "
                         "CREATE INDEX IF NOT EXISTS tokens_by_expiry ON tokens(expires); "
+                        // A score remembers its token, which its replay is sent with,
+                        // and whether the replay proved it; every upload is recorded.
+                        "ALTER TABLE scores ADD COLUMN IF NOT EXISTS token TEXT; "
+                        "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL "
+                        "DEFAULT false; "
+                        "CREATE INDEX IF NOT EXISTS scores_by_token ON scores(token); "
+                        "CREATE TABLE IF NOT EXISTS replays(id BIGSERIAL PRIMARY KEY, "
+                        "submission BIGINT, token TEXT NOT NULL, digest TEXT NOT NULL, "
+                        "received BIGINT NOT NULL, client TEXT NOT NULL, state TEXT NOT NULL, "
+                        "detail TEXT NOT NULL); "
+                        "CREATE INDEX IF NOT EXISTS replays_by_token ON replays(token); "
+                        "CREATE INDEX IF NOT EXISTS replays_by_digest ON replays(digest); "
+                        "CREATE INDEX IF NOT EXISTS replays_by_submission ON replays(submission); "
                         "COMMIT"));
     if (!Made.Ok()) {
       throw TStoreError("score database cannot be set up: " + OneLine(PQerrorMessage(First)));
@@ -207,16 +255,13 @@ TConsumeResult TPostgresScoreStore::ConsumeTokenAndAdd(const std::string& Token,
                                                : TConsumeResult::ExpiredToken;
 }
 
-std::vector<TScoreEntry> TPostgresScoreStore::Best(size_t Count) {
+std::vector<TScoreEntry> TPostgresScoreStore::Best(size_t Count, bool VerifiedOnly) {
   TLease Lease(*this);
   const std::string Limit = std::to_string(Count);
-  TResult R(Lease.Run("best", {Limit.c_str()}));
+  TResult R(Lease.Run("best", {Limit.c_str(), VerifiedOnly ? "true" : "false"}));
   if (!R.Ok()) Lease.Fail("cannot list the best scores");
   std::vector<TScoreEntry> Result;
-  for (int Row = 0; Row < PQntuples(*R); ++Row) {
-    Result.push_back({PQgetvalue(*R, Row, 0), std::atoi(PQgetvalue(*R, Row, 1)),
-                      PQgetvalue(*R, Row, 2), std::atoll(PQgetvalue(*R, Row, 3))});
-  }
+  for (int Row = 0; Row < PQntuples(*R); ++Row) Result.push_back(EntryOf(*R, Row, 0));
   return Result;
 }
 
@@ -249,16 +294,14 @@ struct TFilterValues {
 std::vector<TStoredScore> TPostgresScoreStore::Find(const TScoreFilter& Filter) {
   TLease Lease(*this);
   const TFilterValues Values(Filter);
-  TResult R(Lease.RunText(std::string("SELECT id, name, score, country, submitted FROM scores "
-                                      "WHERE ") +
+  TResult R(Lease.RunText(std::string("SELECT id, name, score, country, submitted, verified "
+                                      "FROM scores WHERE ") +
                               FilterSql + " ORDER BY score DESC, id ASC",
                           Values.Pointers));
   if (!R.Ok()) Lease.Fail("cannot list scores");
   std::vector<TStoredScore> Result;
   for (int Row = 0; Row < PQntuples(*R); ++Row) {
-    Result.push_back({std::atoll(PQgetvalue(*R, Row, 0)),
-                      {PQgetvalue(*R, Row, 1), std::atoi(PQgetvalue(*R, Row, 2)),
-                       PQgetvalue(*R, Row, 3), std::atoll(PQgetvalue(*R, Row, 4))}});
+    Result.push_back({std::atoll(PQgetvalue(*R, Row, 0)), EntryOf(*R, Row, 1)});
   }
   return Result;
 }
@@ -273,8 +316,81 @@ size_t TPostgresScoreStore::Delete(const TScoreFilter& Filter) {
 
 void TPostgresScoreStore::Vacuum() {
   TLease Lease(*this);
-  TResult R(Lease.RunText("VACUUM scores, tokens"));
+  TResult R(Lease.RunText("VACUUM scores, tokens, replays"));
   if (!R.Ok()) Lease.Fail("cannot be vacuumed");
+}
+
+TReplayClaim TPostgresScoreStore::ClaimReplay(const std::string& Token, const std::string& Digest,
+                                              int64_t Now, const std::string& Client) {
+  TLease Lease(*this);
+  // Claims are few (each costs a run of the game): one at a time, across
+  // every instance, makes "at most one per submission" plain.
+  TResult Begun(Lease.RunText("BEGIN"));
+  if (!Begun.Ok()) Lease.Fail("cannot record a replay");
+  try {
+    TResult Locked(Lease.RunText("SELECT pg_advisory_xact_lock(424243)"));
+    TResult Found(Lease.Run("submission_of", {Token.c_str()}));
+    if (!Locked.Ok() || !Found.Ok()) Lease.Fail("cannot record a replay");
+    TReplayClaim Claim;
+    std::string Submission = "0";
+    std::string Refusal;
+    if (PQntuples(*Found) == 0) {
+      Claim.Result = TReplayClaim::TResult::NoSubmission;
+      Refusal = "no score was sent with this token";
+    } else {
+      Submission = PQgetvalue(*Found, 0, 0);
+      Claim.Submission = EntryOf(*Found, 0, 1);
+      TResult Seen(Lease.Run("replay_seen", {Submission.c_str(), Digest.c_str()}));
+      if (!Seen.Ok()) Lease.Fail("cannot read the replays");
+      if (std::atoll(PQgetvalue(*Seen, 0, 0)) > 0) {
+        Claim.Result = TReplayClaim::TResult::Duplicate;
+        Refusal = "this score has its replay, or this replay was sent before";
+      } else {
+        Claim.Result = TReplayClaim::TResult::Claimed;
+      }
+    }
+    const std::string When = std::to_string(Now);
+    const std::string State(
+        StateName(Refusal.empty() ? TReplayState::Queued : TReplayState::Refused));
+    TResult Added(Lease.Run("add_replay", {Submission.c_str(), Token.c_str(), Digest.c_str(),
+                                           When.c_str(), Client.c_str(), State.c_str(),
+                                           Refusal.c_str()}));
+    if (!Added.Ok()) Lease.Fail("cannot record a replay");
+    Claim.Upload = std::atoll(PQgetvalue(*Added, 0, 0));
+    TResult Committed(Lease.RunText("COMMIT"));
+    if (!Committed.Ok()) Lease.Fail("cannot record a replay");
+    return Claim;
+  } catch (const TStoreError&) {
+    TResult Undone(Lease.RunText("ROLLBACK"));
+    throw;
+  }
+}
+
+void TPostgresScoreStore::SettleReplay(int64_t Upload, TReplayState State,
+                                       const std::string& Detail) {
+  TLease Lease(*this);
+  const std::string Id = std::to_string(Upload);
+  const std::string Name(StateName(State));
+  TResult R(Lease.Run("settle_replay", {Id.c_str(), Name.c_str(), Detail.c_str()}));
+  if (!R.Ok()) Lease.Fail("cannot record how a replay was checked");
+}
+
+std::optional<TReplayRecord> TPostgresScoreStore::ReplayOf(const std::string& Token) {
+  TLease Lease(*this);
+  TResult R(Lease.Run("replay_of", {Token.c_str()}));
+  if (!R.Ok()) Lease.Fail("cannot read the replays");
+  if (PQntuples(*R) == 0) return std::nullopt;
+  return ReplayRow(*R, 0);
+}
+
+std::vector<TReplayRecord> TPostgresScoreStore::Replays(size_t Count) {
+  TLease Lease(*this);
+  const std::string Limit = std::to_string(Count);
+  TResult R(Lease.Run("replays", {Limit.c_str()}));
+  if (!R.Ok()) Lease.Fail("cannot read the replays");
+  std::vector<TReplayRecord> Result;
+  for (int Row = 0; Row < PQntuples(*R); ++Row) Result.push_back(ReplayRow(*R, Row));
+  return Result;
 }
 
 }  // namespace zendrik::scores

@@ -31,7 +31,12 @@ class TPostgresScoreStore final : public TScoreStore {
   void IssueToken(const std::string& Token, int64_t Now, int64_t ExpiresAt) override;
   TConsumeResult ConsumeTokenAndAdd(const std::string& Token, int64_t Now,
                                     const TScoreEntry& Entry) override;
-  std::vector<TScoreEntry> Best(size_t Count) override;
+  std::vector<TScoreEntry> Best(size_t Count, bool VerifiedOnly) override;
+  TReplayClaim ClaimReplay(const std::string& Token, const std::string& Digest, int64_t Now,
+                           const std::string& Client) override;
+  void SettleReplay(int64_t Upload, TReplayState State, const std::string& Detail) override;
+  std::optional<TReplayRecord> ReplayOf(const std::string& Token) override;
+  std::vector<TReplayRecord> Replays(size_t Count) override;
   void Check() override;
   std::vector<TStoredScore> Find(const TScoreFilter& Filter) override;
   size_t Delete(const TScoreFilter& Filter) override;

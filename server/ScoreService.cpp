@@ -9,7 +9,10 @@
 #include "ScorePage.h"
 #include "SubmissionRules.h"
 #include "Token.h"
+#include "VerifierPool.h"
+#include "core/Replay.h"
 #include "core/ScorePayload.h"
+#include "support/Sha256.h"
 
 namespace zendrik::scores {
 namespace {
@@ -32,8 +35,22 @@ int64_t SystemTime() {
       .count();
 }
 
-TScoreService::TScoreService(TScoreStore& Store, TClock Clock, TRateLimiter* Limits)
-    : store_(Store), clock_(std::move(Clock)), limits_(Limits) {}
+TScoreService::TScoreService(TScoreStore& Store, TClock Clock, TRateLimiter* Limits,
+                             TReplayChecker* Checker, bool VerifiedOnly)
+    : store_(Store),
+      clock_(std::move(Clock)),
+      limits_(Limits),
+      checker_(Checker),
+      verifiedOnly_(VerifiedOnly) {}
+
+bool TScoreService::TakeShare(const std::string& Client) {
+  return !limits_ || limits_->Take(Client);
+}
+
+TReply TScoreService::TooMany(const std::string& Client) {
+  const int Wait = std::max(1, static_cast<int>(std::ceil(limits_->Wait(Client))));
+  return {429, std::string(PlainText), "too many requests; try again later", Wait};
+}
 
 TReply TScoreService::HandleQuery(std::string_view RawQuery, const std::string& Client) {
   if (RawQuery.size() > MaxQueryLength) return Refuse("query is too long");
@@ -60,10 +77,7 @@ TReply TScoreService::Handle(const TQueryParams& Params, const std::string& Clie
              WantsShow = Find(Params, "show");
   if (WantsVersion + WantsSubmit + WantsShow > 1) return Refuse("more than one action");
   // Tokens and submissions cost a write each: a client gets its share.
-  if ((WantsVersion || WantsSubmit) && limits_ && !limits_->Take(Client)) {
-    const int Wait = std::max(1, static_cast<int>(std::ceil(limits_->Wait(Client))));
-    return {429, std::string(PlainText), "too many requests; try again later", Wait};
-  }
+  if ((WantsVersion || WantsSubmit) && !TakeShare(Client)) return TooMany(Client);
   try {
     if (WantsVersion) return Version();
     if (WantsSubmit) return Submit(Params);
@@ -114,7 +128,122 @@ TReply TScoreService::Show(const TQueryParams& Params) {
   const std::string* Type = Find(Params, "type");
   if (!Type) return Refuse("missing type");
   if (*Type != "0") return Refuse("unknown score table type");
-  return {200, "text/html; charset=utf-8", RenderScorePage(store_.Best(ShownScores))};
+  const std::string* Verified = Find(Params, "verified");
+  if (Verified && *Verified != "0" && *Verified != "1") return Refuse("verified is not 0 or 1");
+  const bool OnlyVerified = verifiedOnly_ || (Verified && *Verified == "1");
+  return {200, "text/html; charset=utf-8",
+          RenderScorePage(store_.Best(ShownScores, OnlyVerified))};
+}
+
+std::variant<std::string, TReply> TScoreService::ReplayToken(std::string_view RawQuery) {
+  if (RawQuery.size() > MaxQueryLength) return Refuse("query is too long");
+  TQuery Query = ParseQueryString(RawQuery);
+  if (!Query.Error.empty()) return Refuse(std::move(Query.Error));
+  const std::string* Prg = Find(Query.Params, "prg");
+  if (!Prg) return Refuse("missing prg");
+  if (*Prg != Program) return Refuse("unknown program");
+  const std::string* Token = Find(Query.Params, "p");
+  if (!Token) return Refuse("missing p");
+  if (!IsTokenShaped(*Token)) return Refuse("bad token");
+  return *Token;
+}
+
+TReply TScoreService::HandleReplay(std::string_view RawQuery, std::string_view Body,
+                                   const std::string& Client) {
+  auto Token = ReplayToken(RawQuery);
+  if (auto* Refusal = std::get_if<TReply>(&Token)) return std::move(*Refusal);
+  if (Body.empty()) return Refuse("missing replay");
+  if (Body.size() > MaxReplayBytes) {
+    return {413, std::string(PlainText), "the replay is larger than 1 MiB"};
+  }
+  if (!checker_) return {503, std::string(PlainText), "replays are not checked here"};
+  // Each costs a run of the game: a client gets its share.
+  if (!TakeShare(Client)) return TooMany(Client);
+  // Nothing waits for a place in the queue, and nothing is recorded.
+  if (!checker_->HasRoom()) {
+    return {503, std::string(PlainText), "replays wait to be checked; try again later", 30};
+  }
+  try {
+    return TakeReplay(std::get<std::string>(Token), Body, Client);
+  } catch (const std::runtime_error& E) {
+    std::cerr << "zendrik-scores: " << E.what() << std::endl;
+    return {500, std::string(PlainText), "the score service cannot serve this now"};
+  }
+}
+
+TReply TScoreService::TakeReplay(const std::string& Token, std::string_view Body,
+                                 const std::string& Client) {
+  const TReplayClaim Claim = store_.ClaimReplay(Token, HexDigest(Sha256(Body)), clock_(), Client);
+  switch (Claim.Result) {
+    case TReplayClaim::TResult::NoSubmission:
+      return Refuse("no score was sent with this token");
+    case TReplayClaim::TResult::Duplicate:
+      return {409, std::string(PlainText),
+              "this score has its replay, or this replay was sent before"};
+    case TReplayClaim::TResult::Claimed:
+      break;
+  }
+  std::string Name;
+  try {
+    // Whose game it is, from the header; all else from the service's own run.
+    Name = ReadReplayHeader(Body).PlayerName;
+  } catch (const EReplayError& E) {
+    store_.SettleReplay(Claim.Upload, TReplayState::Refused, E.what());
+    return Refuse(E.what());
+  }
+  const bool Queued = checker_->Enqueue(
+      std::string(Body), [this, Upload = Claim.Upload, Submission = Claim.Submission,
+                          Name](const TVerification& Verification) {
+        Settle(Upload, Submission, Name, Verification);
+      });
+  if (!Queued) {
+    // Dropped, so the same replay may come again.
+    store_.SettleReplay(Claim.Upload, TReplayState::Dropped, "not checked: the queue was full");
+    return {503, std::string(PlainText), "replays wait to be checked; try again later", 30};
+  }
+  return {202, std::string(PlainText), "OK|queued"};
+}
+
+void TScoreService::Settle(int64_t Upload, const TScoreEntry& Submission, const std::string& Name,
+                           const TVerification& Verification) {
+  using enum TVerification::TOutcome;
+  TReplayState State = TReplayState::Refused;
+  std::string Detail = Verification.Detail;
+  if (Verification.Outcome == Dropped) {
+    State = TReplayState::Dropped;
+  } else if (Verification.Outcome == Verified && Verification.Result) {
+    const TReplayResult& Result = *Verification.Result;
+    if (Result.Cheated) {
+      Detail = "made with cheats: " + Detail;
+    } else if (Result.Score != Submission.Score || Name != Submission.Name) {
+      Detail = "the game came out as score " + std::to_string(Result.Score) + " by \"" + Name +
+               "\", not as the score sent, " + std::to_string(Submission.Score) + " by \"" +
+               Submission.Name + "\"";
+    } else {
+      State = TReplayState::Verified;
+    }
+  }
+  std::cerr << "zendrik-scores: replay " << Upload << ": " << StateName(State) << ": " << Detail
+            << std::endl;
+  try {
+    store_.SettleReplay(Upload, State, Detail);
+  } catch (const std::runtime_error& E) {
+    std::cerr << "zendrik-scores: " << E.what() << std::endl;
+  }
+}
+
+TReply TScoreService::ReplayStatus(std::string_view RawQuery) {
+  auto Token = ReplayToken(RawQuery);
+  if (auto* Refusal = std::get_if<TReply>(&Token)) return std::move(*Refusal);
+  try {
+    const auto Record = store_.ReplayOf(std::get<std::string>(Token));
+    if (!Record) return {404, std::string(PlainText), "no replay was sent with this token"};
+    return {200, std::string(PlainText),
+            "OK|" + std::string(StateName(Record->State)) + "|" + Record->Detail};
+  } catch (const std::runtime_error& E) {
+    std::cerr << "zendrik-scores: " << E.what() << std::endl;
+    return {500, std::string(PlainText), "the score service cannot serve this now"};
+  }
 }
 
 }  // namespace zendrik::scores

@@ -2,7 +2,12 @@
 // /cgi/version.pl replies to each query. Three queries exist:
 //   version&prg=Zendrik            a fresh token in "OK|version|Zendrik|time|token|"
 //   hs&prg=Zendrik&inf=ENCODED     one score, admitted by an unused token
-//   prg=Zendrik&show&type=0        the best scores as a web page
+//   prg=Zendrik&show&type=0        the best scores as a web page (&verified=1:
+//                                  only those the service proved)
+// and /cgi/replay.pl takes the replay of a sent score:
+//   POST prg=Zendrik&p=TOKEN       the replay file as the body, with the token
+//                                  its score was sent with; checked later
+//   GET prg=Zendrik&p=TOKEN        how the check of that replay went
 #pragma once
 
 #include <cstddef>
@@ -10,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "QueryString.h"
 #include "ScoreStore.h"
@@ -18,6 +24,7 @@ namespace zendrik::scores {
 
 inline constexpr std::string_view ServiceVersion = ZENDRIK_SCORES_VERSION;
 inline constexpr std::string_view ScriptPath = "/cgi/version.pl";
+inline constexpr std::string_view ReplayPath = "/cgi/replay.pl";
 // Answers "ok" while the service can serve, for monitors and load balancers.
 inline constexpr std::string_view HealthPath = "/healthz";
 
@@ -29,6 +36,8 @@ struct TReply {
 };
 
 class TRateLimiter;
+class TReplayChecker;
+struct TVerification;
 
 // Seconds since the Unix epoch.
 using TClock = std::function<int64_t()>;
@@ -42,17 +51,25 @@ class TScoreService {
   // would make decoding costly.
   static constexpr size_t MaxEncodedLength = 1024;
   static constexpr size_t MaxQueryLength = 4096;
+  // A replay of a whole game is some kilobytes; this is far beyond.
+  static constexpr size_t MaxReplayBytes = 1 << 20;
 
-  // Limits, when given, hold for token requests and submissions per
-  // client address.
+  // Limits, when given, hold for token requests, submissions and replays
+  // per client address. Replays go to Checker; without one they are not
+  // taken. VerifiedOnly leaves unverified scores off the page.
   explicit TScoreService(TScoreStore& Store, TClock Clock = SystemTime,
-                         TRateLimiter* Limits = nullptr);
+                         TRateLimiter* Limits = nullptr, TReplayChecker* Checker = nullptr,
+                         bool VerifiedOnly = false);
 
   // The reply to a raw query string, any bytes at all, from Client. A
   // failing store gives status 500, a client over its rate 429; nothing
   // else leaves this function but a reply.
   TReply HandleQuery(std::string_view RawQuery, const std::string& Client = "");
   TReply Handle(const TQueryParams& Params, const std::string& Client = "");
+  // The replay of a sent score (POST), and how its check went (GET).
+  TReply HandleReplay(std::string_view RawQuery, std::string_view Body,
+                      const std::string& Client = "");
+  TReply ReplayStatus(std::string_view RawQuery);
   // 200 "ok" while the store can serve, else 503 saying why.
   TReply Health();
 
@@ -60,10 +77,21 @@ class TScoreService {
   TReply Version();
   TReply Submit(const TQueryParams& Params);
   TReply Show(const TQueryParams& Params);
+  // Whether Client may make one more costly request; the refusal if not.
+  bool TakeShare(const std::string& Client);
+  TReply TooMany(const std::string& Client);
+  // The token of a replay query, or the refusal.
+  std::variant<std::string, TReply> ReplayToken(std::string_view RawQuery);
+  TReply TakeReplay(const std::string& Token, std::string_view Body, const std::string& Client);
+  // Records what the check of Upload, claimed for Submission, came to.
+  void Settle(int64_t Upload, const TScoreEntry& Submission, const std::string& Name,
+              const TVerification& Verification);
 
   TScoreStore& store_;
   TClock clock_;
   TRateLimiter* limits_;
+  TReplayChecker* checker_;
+  bool verifiedOnly_;
 };
 
 }  // namespace zendrik::scores

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zendrik::scores {
@@ -18,6 +19,8 @@ struct TScoreEntry {
   int32_t Score = 0;
   std::string Country;
   int64_t Time = 0;
+  // The service's own run of the game's replay came out as this score.
+  bool Verified = false;
 };
 
 // A stored score as the operator sees it, with its row number.
@@ -40,6 +43,35 @@ enum class TConsumeResult {
   Stored,
   UnknownToken,  // never issued, already used, or purged after expiring
   ExpiredToken,
+};
+
+// Where the check of an uploaded replay stands. A dropped one was never
+// checked (the service stopped first) and may be sent again.
+enum class TReplayState { Queued, Verified, Refused, Dropped };
+
+std::string_view StateName(TReplayState State);
+std::optional<TReplayState> StateNamed(std::string_view Name);
+
+// An uploaded replay as the store records it.
+struct TReplayRecord {
+  int64_t Id = 0;
+  int64_t Submission = 0;  // the score row it was checked against; 0 for none
+  int64_t Received = 0;
+  std::string Client;
+  TReplayState State = TReplayState::Queued;
+  std::string Detail;  // the verified result, or why it was refused
+};
+
+// The outcome of presenting a replay for the submission its token admitted.
+struct TReplayClaim {
+  enum class TResult {
+    Claimed,       // recorded as queued: it is to be checked
+    NoSubmission,  // no score was stored with the token
+    Duplicate,     // its score has a replay already, or these bytes were sent before
+  };
+  TResult Result = TResult::NoSubmission;
+  int64_t Upload = 0;      // the record of this upload
+  TScoreEntry Submission;  // what the token's submission stored, when there is one
 };
 
 // Storage that cannot do what was asked (I/O error, damaged file, ...).
@@ -65,8 +97,21 @@ class TScoreStore {
                                             const TScoreEntry& Entry) = 0;
 
   // The best Count scores, highest first, equal scores in the order they
-  // were stored.
-  virtual std::vector<TScoreEntry> Best(size_t Count) = 0;
+  // were stored; only verified ones when VerifiedOnly.
+  virtual std::vector<TScoreEntry> Best(size_t Count, bool VerifiedOnly) = 0;
+
+  // Records a replay sent with Token (Digest: the SHA-256 of its bytes, in
+  // hex) and, as one step with that record, tells whether it is to be
+  // checked: of uploads racing for one submission, at most one is claimed.
+  // Refusals are recorded too.
+  virtual TReplayClaim ClaimReplay(const std::string& Token, const std::string& Digest,
+                                   int64_t Now, const std::string& Client) = 0;
+  // How the check of a claimed upload ended; Verified marks its score.
+  virtual void SettleReplay(int64_t Upload, TReplayState State, const std::string& Detail) = 0;
+  // The latest upload made with Token, for its sender asking how it went.
+  virtual std::optional<TReplayRecord> ReplayOf(const std::string& Token) = 0;
+  // The latest Count uploads, newest first, for the operator.
+  virtual std::vector<TReplayRecord> Replays(size_t Count) = 0;
 
   // Throws TStoreError when the store can no longer keep what it is given
   // (its file gone or replaced, say).

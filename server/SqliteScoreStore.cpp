@@ -51,10 +51,15 @@ std::string ColumnText(sqlite3_stmt* S, int Column) {
 }
 
 // The layout this build writes and reads, kept in the file's user_version.
-constexpr int LayoutVersion = 1;
+// Layout 1 had no replays; it is brought up to date when opened.
+constexpr int LayoutVersion = 2;
 
 constexpr const char* BestSql =
-    "SELECT name, score, country, submitted FROM scores ORDER BY score DESC, id ASC LIMIT ?1";
+    "SELECT name, score, country, submitted, verified FROM scores WHERE ?2 = 0 OR verified = 1 "
+    "ORDER BY score DESC, id ASC LIMIT ?1";
+
+constexpr const char* ReplaySql =
+    "SELECT id, coalesce(submission, 0), received, client, state, detail FROM replays ";
 
 // The scores an administrative filter selects (see BindFilter).
 constexpr const char* FilterSql =
@@ -100,8 +105,9 @@ TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
     begin_ = std::make_unique<TStatement>(*this, "BEGIN IMMEDIATE");
     commit_ = std::make_unique<TStatement>(*this, "COMMIT");
     rollback_ = std::make_unique<TStatement>(*this, "ROLLBACK");
-    const bool Fresh = IsFresh();
-    if (!Fresh) CheckWritable();
+    const int Layout = ReadLayout();
+    const bool Fresh = Layout == 0;
+    if (!Fresh) CheckWritable(Layout);
     // Pages that expired tokens free go back to the file system: the
     // file does not keep the size of the busiest ten minutes.
     if (Fresh || !IncrementalVacuum()) {
@@ -121,14 +127,15 @@ TSqliteScoreStore::TSqliteScoreStore(const std::string& Path) : path_(Path) {
     syncFull_ = std::make_unique<TStatement>(*this, "PRAGMA synchronous=FULL");
     syncNormal_ = std::make_unique<TStatement>(*this, "PRAGMA synchronous=NORMAL");
     vacuum_ = std::make_unique<TStatement>(*this, "PRAGMA incremental_vacuum");
-    if (Fresh) CreateSchema();
+    if (Layout < LayoutVersion) CreateSchema(Layout);
     purgeTokens_ = std::make_unique<TStatement>(*this, "DELETE FROM tokens WHERE expires <= ?1");
     addToken_ =
         std::make_unique<TStatement>(*this, "INSERT INTO tokens(token, expires) VALUES(?1, ?2)");
     takeToken_ = std::make_unique<TStatement>(
         *this, "DELETE FROM tokens WHERE token = ?1 RETURNING expires");
     addScore_ = std::make_unique<TStatement>(
-        *this, "INSERT INTO scores(name, score, country, submitted) VALUES(?1, ?2, ?3, ?4)");
+        *this,
+        "INSERT INTO scores(name, score, country, submitted, token) VALUES(?1, ?2, ?3, ?4, ?5)");
     // Any reader now finds the schema whole.
     ReturnReader(TakeReader());
   } catch (...) {
@@ -149,7 +156,7 @@ void TSqliteScoreStore::Close() {
   db_ = nullptr;
 }
 
-void TSqliteScoreStore::CheckWritable() {
+void TSqliteScoreStore::CheckWritable(int Layout) {
   // A file that can be read but not written would be served and then
   // answer every score with an error: refuse it at start instead.
   if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -157,7 +164,7 @@ void TSqliteScoreStore::CheckWritable() {
   }
   Execute(*begin_);
   try {
-    TStatement Touch(*this, "PRAGMA user_version = 1");  // LayoutVersion
+    TStatement Touch(*this, ("PRAGMA user_version = " + std::to_string(Layout)).c_str());
     Execute(Touch);
     Execute(*commit_);
   } catch (const TStoreError& E) {
@@ -240,12 +247,12 @@ void TSqliteScoreStore::CheckIntact() {
   throw TStoreError("score database '" + path_ + "' is damaged: " + Verdict);
 }
 
-bool TSqliteScoreStore::IsFresh() {
+int TSqliteScoreStore::ReadLayout() {
   TStatement Version(*this, "PRAGMA user_version");
   TResetOnExit ResetVersion(*Version);
   if (sqlite3_step(*Version) != SQLITE_ROW) Fail("cannot be read");
   const int Layout = sqlite3_column_int(*Version, 0);
-  if (Layout == LayoutVersion) return false;
+  if (Layout == LayoutVersion || Layout == 1) return Layout;
   if (Layout != 0)
     throw TStoreError("score database '" + path_ + "' has layout version " +
                       std::to_string(Layout) + ", this program knows only version " +
@@ -257,25 +264,45 @@ bool TSqliteScoreStore::IsFresh() {
   // owner did not ask for.
   if (sqlite3_column_int(*Objects, 0) != 0)
     throw TStoreError("'" + path_ + "' is a database of another program, not a score database");
-  return true;
+  return 0;
 }
 
-void TSqliteScoreStore::CreateSchema() {
+void TSqliteScoreStore::CreateSchema(int From) {
+  static const std::vector<std::vector<const char*>> Steps = {
+      // To layout 1: scores and tokens.
+      {
+          "CREATE TABLE scores(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+          "score INTEGER NOT NULL, country TEXT NOT NULL, submitted INTEGER NOT NULL)",
+          // The score page reads the best rows in this order.
+          "CREATE INDEX scores_by_rank ON scores(score DESC, id)",
+          "CREATE TABLE tokens(token TEXT PRIMARY KEY, expires INTEGER NOT NULL) WITHOUT ROWID",
+          // Purging expired tokens walks this instead of the whole table.
+          "CREATE INDEX tokens_by_expiry ON tokens(expires)",
+      },
+      // To layout 2: a score remembers its token, which its replay is sent
+      // with, and whether the replay proved it; every upload is recorded.
+      {
+          "ALTER TABLE scores ADD COLUMN token TEXT",
+          "ALTER TABLE scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0",
+          "CREATE INDEX scores_by_token ON scores(token)",
+          "CREATE TABLE replays(id INTEGER PRIMARY KEY, submission INTEGER, token TEXT NOT NULL, "
+          "digest TEXT NOT NULL, received INTEGER NOT NULL, client TEXT NOT NULL, "
+          "state TEXT NOT NULL, detail TEXT NOT NULL)",
+          "CREATE INDEX replays_by_token ON replays(token)",
+          "CREATE INDEX replays_by_digest ON replays(digest)",
+          "CREATE INDEX replays_by_submission ON replays(submission)",
+      },
+  };
   Execute(*begin_);
   try {
-    for (const char* Sql : {
-             "CREATE TABLE scores(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-             "score INTEGER NOT NULL, country TEXT NOT NULL, submitted INTEGER NOT NULL)",
-             // The score page reads the best rows in this order.
-             "CREATE INDEX scores_by_rank ON scores(score DESC, id)",
-             "CREATE TABLE tokens(token TEXT PRIMARY KEY, expires INTEGER NOT NULL) WITHOUT ROWID",
-             // Purging expired tokens walks this instead of the whole table.
-             "CREATE INDEX tokens_by_expiry ON tokens(expires)",
-             "PRAGMA user_version = 1",  // LayoutVersion
-         }) {
-      TStatement S(*this, Sql);
-      Execute(S);
+    for (size_t Step = static_cast<size_t>(From); Step < Steps.size(); ++Step) {
+      for (const char* Sql : Steps[Step]) {
+        TStatement S(*this, Sql);
+        Execute(S);
+      }
     }
+    TStatement Version(*this, ("PRAGMA user_version = " + std::to_string(LayoutVersion)).c_str());
+    Execute(Version);
     Execute(*commit_);
   } catch (const TStoreError&) {
     RollBack();
@@ -359,6 +386,7 @@ TConsumeResult TSqliteScoreStore::ConsumeTokenAndAdd(const std::string& Token, i
     sqlite3_bind_text(Add, 3, Entry.Country.data(), static_cast<int>(Entry.Country.size()),
                       SQLITE_TRANSIENT);
     sqlite3_bind_int64(Add, 4, Entry.Time);
+    sqlite3_bind_text(Add, 5, Token.data(), static_cast<int>(Token.size()), SQLITE_TRANSIENT);
     Execute(*addScore_);
     Execute(*commit_);
     return TConsumeResult::Stored;
@@ -368,7 +396,7 @@ TConsumeResult TSqliteScoreStore::ConsumeTokenAndAdd(const std::string& Token, i
   }
 }
 
-std::vector<TScoreEntry> TSqliteScoreStore::Best(size_t Count) {
+std::vector<TScoreEntry> TSqliteScoreStore::Best(size_t Count, bool VerifiedOnly) {
   std::unique_ptr<TReader> Reader = TakeReader();
   sqlite3_stmt* S = Reader->Best;
   std::vector<TScoreEntry> Result;
@@ -376,9 +404,10 @@ std::vector<TScoreEntry> TSqliteScoreStore::Best(size_t Count) {
   {
     TResetOnExit Reset(S);
     sqlite3_bind_int64(S, 1, static_cast<sqlite3_int64>(Count));
+    sqlite3_bind_int(S, 2, VerifiedOnly ? 1 : 0);
     while ((Rc = sqlite3_step(S)) == SQLITE_ROW)
       Result.push_back({ColumnText(S, 0), sqlite3_column_int(S, 1), ColumnText(S, 2),
-                        sqlite3_column_int64(S, 3)});
+                        sqlite3_column_int64(S, 3), sqlite3_column_int(S, 4) != 0});
   }
   if (Rc != SQLITE_DONE) {
     throw TStoreError("score database '" + path_ +
@@ -402,7 +431,8 @@ void TSqliteScoreStore::BindFilter(sqlite3_stmt* Statement, const TScoreFilter& 
 std::vector<TStoredScore> TSqliteScoreStore::Find(const TScoreFilter& Filter) {
   std::lock_guard Lock(mutex_);
   TStatement Select(*this,
-                    (std::string("SELECT id, name, score, country, submitted FROM scores WHERE ") +
+                    (std::string("SELECT id, name, score, country, submitted, verified FROM "
+                                 "scores WHERE ") +
                      FilterSql + " ORDER BY score DESC, id ASC")
                         .c_str());
   TResetOnExit Reset(*Select);
@@ -412,7 +442,8 @@ std::vector<TStoredScore> TSqliteScoreStore::Find(const TScoreFilter& Filter) {
   while ((Rc = sqlite3_step(*Select)) == SQLITE_ROW) {
     Result.push_back({sqlite3_column_int64(*Select, 0),
                       {ColumnText(*Select, 1), sqlite3_column_int(*Select, 2),
-                       ColumnText(*Select, 3), sqlite3_column_int64(*Select, 4)}});
+                       ColumnText(*Select, 3), sqlite3_column_int64(*Select, 4),
+                       sqlite3_column_int(*Select, 5) != 0}});
   }
   if (Rc != SQLITE_DONE) Fail("cannot list scores");
   return Result;
@@ -434,6 +465,133 @@ void TSqliteScoreStore::Vacuum() {
   Execute(Whole);
   TStatement Log(*this, "PRAGMA wal_checkpoint(TRUNCATE)");
   Execute(Log);
+}
+
+}  // namespace zendrik::scores
+
+namespace zendrik::scores {
+namespace {
+
+void BindText(sqlite3_stmt* S, int Index, std::string_view Text) {
+  sqlite3_bind_text(S, Index, Text.data(), static_cast<int>(Text.size()), SQLITE_TRANSIENT);
+}
+
+TReplayRecord ReplayRow(sqlite3_stmt* S) {
+  return {sqlite3_column_int64(S, 0), sqlite3_column_int64(S, 1), sqlite3_column_int64(S, 2),
+          ColumnText(S, 3), StateNamed(ColumnText(S, 4)).value_or(TReplayState::Refused),
+          ColumnText(S, 5)};
+}
+
+}  // namespace
+
+TReplayClaim TSqliteScoreStore::ClaimReplay(const std::string& Token, const std::string& Digest,
+                                            int64_t Now, const std::string& Client) {
+  Check();
+  std::lock_guard Lock(mutex_);
+  SetSync(true);
+  Execute(*begin_);
+  try {
+    TReplayClaim Claim;
+    int64_t Submission = 0;
+    {
+      TStatement Find(*this,
+                      "SELECT id, name, score, country, submitted, verified FROM scores "
+                      "WHERE token = ?1");
+      TResetOnExit Reset(*Find);
+      BindText(*Find, 1, Token);
+      if (sqlite3_step(*Find) == SQLITE_ROW) {
+        Submission = sqlite3_column_int64(*Find, 0);
+        Claim.Submission = {ColumnText(*Find, 1), sqlite3_column_int(*Find, 2),
+                            ColumnText(*Find, 3), sqlite3_column_int64(*Find, 4),
+                            sqlite3_column_int(*Find, 5) != 0};
+      }
+    }
+    std::string_view Refusal;
+    if (Submission == 0) {
+      Claim.Result = TReplayClaim::TResult::NoSubmission;
+      Refusal = "no score was sent with this token";
+    } else {
+      TStatement Seen(*this,
+                      "SELECT count(*) FROM replays WHERE submission IS NOT NULL AND "
+                      "state <> 'dropped' AND (submission = ?1 OR digest = ?2)");
+      TResetOnExit Reset(*Seen);
+      sqlite3_bind_int64(*Seen, 1, Submission);
+      BindText(*Seen, 2, Digest);
+      if (sqlite3_step(*Seen) != SQLITE_ROW) Fail("cannot read the replays");
+      if (sqlite3_column_int64(*Seen, 0) > 0) {
+        Claim.Result = TReplayClaim::TResult::Duplicate;
+        Refusal = "this score has its replay, or this replay was sent before";
+      } else {
+        Claim.Result = TReplayClaim::TResult::Claimed;
+      }
+    }
+    TStatement Add(*this,
+                   "INSERT INTO replays(submission, token, digest, received, client, state, "
+                   "detail) VALUES(nullif(?1, 0), ?2, ?3, ?4, ?5, ?6, ?7)");
+    sqlite3_bind_int64(*Add, 1, Submission);
+    BindText(*Add, 2, Token);
+    BindText(*Add, 3, Digest);
+    sqlite3_bind_int64(*Add, 4, Now);
+    BindText(*Add, 5, Client);
+    BindText(*Add, 6, StateName(Refusal.empty() ? TReplayState::Queued : TReplayState::Refused));
+    BindText(*Add, 7, Refusal);
+    Execute(Add);
+    Claim.Upload = sqlite3_last_insert_rowid(db_);
+    Execute(*commit_);
+    return Claim;
+  } catch (const TStoreError&) {
+    RollBack();
+    throw;
+  }
+}
+
+void TSqliteScoreStore::SettleReplay(int64_t Upload, TReplayState State,
+                                     const std::string& Detail) {
+  Check();
+  std::lock_guard Lock(mutex_);
+  SetSync(true);
+  Execute(*begin_);
+  try {
+    TStatement Settle(*this, "UPDATE replays SET state = ?2, detail = ?3 WHERE id = ?1");
+    sqlite3_bind_int64(*Settle, 1, Upload);
+    BindText(*Settle, 2, StateName(State));
+    BindText(*Settle, 3, Detail);
+    Execute(Settle);
+    if (State == TReplayState::Verified) {
+      TStatement Mark(*this,
+                      "UPDATE scores SET verified = 1 WHERE id = "
+                      "(SELECT submission FROM replays WHERE id = ?1)");
+      sqlite3_bind_int64(*Mark, 1, Upload);
+      Execute(Mark);
+    }
+    Execute(*commit_);
+  } catch (const TStoreError&) {
+    RollBack();
+    throw;
+  }
+}
+
+std::optional<TReplayRecord> TSqliteScoreStore::ReplayOf(const std::string& Token) {
+  std::lock_guard Lock(mutex_);
+  TStatement Select(*this, (std::string(ReplaySql) + "WHERE token = ?1 ORDER BY id DESC LIMIT 1").c_str());
+  TResetOnExit Reset(*Select);
+  BindText(*Select, 1, Token);
+  const int Rc = sqlite3_step(*Select);
+  if (Rc == SQLITE_ROW) return ReplayRow(*Select);
+  if (Rc != SQLITE_DONE) Fail("cannot read the replays");
+  return std::nullopt;
+}
+
+std::vector<TReplayRecord> TSqliteScoreStore::Replays(size_t Count) {
+  std::lock_guard Lock(mutex_);
+  TStatement Select(*this, (std::string(ReplaySql) + "ORDER BY id DESC LIMIT ?1").c_str());
+  TResetOnExit Reset(*Select);
+  sqlite3_bind_int64(*Select, 1, static_cast<sqlite3_int64>(Count));
+  std::vector<TReplayRecord> Result;
+  int Rc;
+  while ((Rc = sqlite3_step(*Select)) == SQLITE_ROW) Result.push_back(ReplayRow(*Select));
+  if (Rc != SQLITE_DONE) Fail("cannot read the replays");
+  return Result;
 }
 
 }  // namespace zendrik::scores

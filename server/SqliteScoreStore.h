@@ -28,12 +28,16 @@ class TSqliteScoreStore final : public TScoreStore {
   void IssueToken(const std::string& Token, int64_t Now, int64_t ExpiresAt) override;
   TConsumeResult ConsumeTokenAndAdd(const std::string& Token, int64_t Now,
                                     const TScoreEntry& Entry) override;
-  std::vector<TScoreEntry> Best(size_t Count) override;
+  std::vector<TScoreEntry> Best(size_t Count, bool VerifiedOnly) override;
+  TReplayClaim ClaimReplay(const std::string& Token, const std::string& Digest, int64_t Now,
+                           const std::string& Client) override;
+  void SettleReplay(int64_t Upload, TReplayState State, const std::string& Detail) override;
+  std::optional<TReplayRecord> ReplayOf(const std::string& Token) override;
+  std::vector<TReplayRecord> Replays(size_t Count) override;
   void Check() override;
   std::vector<TStoredScore> Find(const TScoreFilter& Filter) override;
   size_t Delete(const TScoreFilter& Filter) override;
   void Vacuum() override;
-
 
  private:
   class TStatement;
@@ -43,7 +47,7 @@ class TSqliteScoreStore final : public TScoreStore {
   // Drops expired tokens and gives the pages they took back to the file
   // system; runs once a minute as tokens are issued.
   void Tidy(int64_t Now);
-  void CheckWritable();
+  void CheckWritable(int Layout);
   bool IncrementalVacuum();
   // One sync setting for the next transaction: a token that a crash loses
   // costs its client one more request, a score must survive it.
@@ -51,9 +55,11 @@ class TSqliteScoreStore final : public TScoreStore {
   std::unique_ptr<TReader> TakeReader();
   void ReturnReader(std::unique_ptr<TReader> Reader);
   void CheckIntact();
-  // True for a new, empty file; throws for a file of another layout.
-  bool IsFresh();
-  void CreateSchema();
+  // The file's layout version, 0 for a new, empty file; throws for a file
+  // of a layout this program does not know.
+  int ReadLayout();
+  // Brings a file of layout From (0: a new one) to the current layout.
+  void CreateSchema(int From);
   void Execute(TStatement& Statement);
   void RollBack();
   // Binds Filter to ?1..?5 of a statement selecting by it.

@@ -3,6 +3,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "support/FileUtils.h"
@@ -229,13 +230,42 @@ void ReadStream(std::string_view Bytes, TReplay& Replay) {
   if (Replay.Passes.empty()) In.Fail("it holds no pass");
 }
 
+// The endings as the result line writes them, in the order of TGameEnding.
+const char* const Endings[] = {"game over", "victory", "left"};
+
 }  // namespace
 
 std::string ResultText(const TReplayResult& Result) {
-  static const char* const Endings[] = {"game over", "victory", "left"};
   return Format("score %d, level %d, stage %d, lives %d, %s%s", Result.Score, Result.Level,
                 Result.Stage, Result.Lives, Endings[static_cast<int>(Result.Ending)],
                 Result.Cheated ? ", cheats" : "");
+}
+
+std::optional<TReplayResult> ParseResultText(std::string_view Text) {
+  TReplayResult Result;
+  char Ending[16] = "";
+  int Used = 0;
+  const std::string Line(Text);
+  if (std::sscanf(Line.c_str(), "score %d, level %d, stage %d, lives %d, %15[a-z ]%n", &Result.Score,
+                  &Result.Level, &Result.Stage, &Result.Lives, Ending, &Used) != 5) {
+    return std::nullopt;
+  }
+  std::string_view Rest = std::string_view(Line).substr(static_cast<size_t>(Used));
+  std::string_view Name = Ending;
+  // The ending's words run up to ", cheats" when there is one.
+  if (Rest.starts_with(",")) {
+    if (Rest != ", cheats") return std::nullopt;
+    Result.Cheated = true;
+  } else if (!Rest.empty()) {
+    return std::nullopt;
+  }
+  for (int Index = 0; Index < 3; ++Index) {
+    if (Name == Endings[Index]) {
+      Result.Ending = static_cast<TGameEnding>(Index);
+      return Result;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string WriteReplay(const TReplay& Replay) {
@@ -277,7 +307,11 @@ std::string WriteReplay(const TReplay& Replay) {
   return Out.Bytes;
 }
 
-TReplay ReadReplay(std::string_view Bytes) {
+namespace {
+
+// What every reading starts with: the magic, a version this program reads
+// and the digest over everything before it. Gives the bytes it covers.
+std::string_view CheckedBody(std::string_view Bytes) {
   if (Bytes.size() < sizeof Magic + 2 || !std::equal(Magic, Magic + sizeof Magic, Bytes.data())) {
     throw EReplayError("not a replay file");
   }
@@ -298,11 +332,12 @@ TReplay ReadReplay(std::string_view Bytes) {
   if (Sha256(Body) != Stored) {
     throw EReplayError("damaged replay: its digest does not match (truncated or changed)");
   }
+  return Body;
+}
 
-  TReader Head(Body, "header");
+TReplayHeader ReadHeader(TReader& Head) {
   Head.Take(sizeof Magic + 2);
-  TReplay Replay;
-  TReplayHeader& Header = Replay.Header;
+  TReplayHeader Header;
   Header.ProgramVersion = Head.Text(32);
   Head.Raw(Header.DataDigest.data(), Header.DataDigest.size());
   Header.Seed = static_cast<uint32_t>(Head.Fixed(4));
@@ -317,6 +352,20 @@ TReplay ReadReplay(std::string_view Bytes) {
   Header.Start.InputActive = Active & 1;
   Header.Start.WindowActive = Active & 2;
   Header.Start.MouseButtons = Head.U8();
+  return Header;
+}
+
+}  // namespace
+
+TReplayHeader ReadReplayHeader(std::string_view Bytes) {
+  TReader Head(CheckedBody(Bytes), "header");
+  return ReadHeader(Head);
+}
+
+TReplay ReadReplay(std::string_view Bytes) {
+  TReader Head(CheckedBody(Bytes), "header");
+  TReplay Replay;
+  Replay.Header = ReadHeader(Head);
 
   const uint64_t StreamSize = Head.Fixed(4), PackedSize = Head.Fixed(4);
   if (StreamSize > MaxStreamBytes) Head.Fail("its stream is too large");

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,8 @@ struct TReplayResult {
 
 // "score 1200, level 1, stage 3, lives 0, game over" (", cheats" when used).
 std::string ResultText(const TReplayResult& Result);
+// The result such a line gives (without its frame count), or none.
+std::optional<TReplayResult> ParseResultText(std::string_view Text);
 
 struct TReplay {
   TReplayHeader Header;
@@ -128,6 +131,9 @@ std::string WriteReplay(const TReplay& Replay);
 // Raises EReplayError with a one-line reason for anything but a whole file
 // of this format version or an older one.
 TReplay ReadReplay(std::string_view Bytes);
+// Only the header, for a look at whose game it is: the file's digest is
+// checked, its stream is not unpacked.
+TReplayHeader ReadReplayHeader(std::string_view Bytes);
 // Reads a file from disk; EReplayError also for a file that cannot be read.
 TReplay LoadReplay(const std::string& Path);
 
