@@ -472,8 +472,10 @@ void TSqliteScoreStore::Vacuum() {
 namespace zendrik::scores {
 namespace {
 
+// Empty text too, never NULL.
 void BindText(sqlite3_stmt* S, int Index, std::string_view Text) {
-  sqlite3_bind_text(S, Index, Text.data(), static_cast<int>(Text.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(S, Index, Text.empty() ? "" : Text.data(), static_cast<int>(Text.size()),
+                    SQLITE_TRANSIENT);
 }
 
 TReplayRecord ReplayRow(sqlite3_stmt* S) {

@@ -231,6 +231,11 @@ void TApplication::Trace() {
     std::printf("frame %llu: caption \"%s\"\n", static_cast<unsigned long long>(form_.FrameNumber),
                 Caption.c_str());
   }
+  if (form_.OnlineCaption != tracedOnline_) {
+    tracedOnline_ = form_.OnlineCaption;
+    std::printf("frame %llu: online \"%s\"\n", static_cast<unsigned long long>(form_.FrameNumber),
+                tracedOnline_.c_str());
+  }
   std::fflush(stdout);
 }
 
@@ -308,6 +313,8 @@ int TApplication::Run() {
       } else {
         LoopPass();
       }
+      // Requests to the score service move on beside the game.
+      form_.PumpOnline();
     } catch (const std::exception& E) {
       form_.HandleException(nullptr, E);
     }

@@ -106,6 +106,7 @@ class TApplication {
   int tracedScreen_ = 0;
   uint64_t tracedFrame_ = 0;
   std::string tracedCaption_;
+  std::string tracedOnline_;
   std::string tracedTitle_;
   bool tracedDialog_ = false;
   // The game's clock minus the system's: it jumps when a watched replay

@@ -247,9 +247,14 @@ class TMainForm : public TObject {
 
   // --- Online scores (MainFormOnline.cpp) ---
   // Asks the service for a token and sends the player's score under the
-  // settings' name and country; a failed version request shows "Can't
-  // connect to server!".
+  // settings' name and country, then the game's replay; a failed version
+  // request shows "Can't connect to server!", a refused replay says why.
+  // The requests run beside the loop.
   void SendScore();
+  // Moves the requests on; the loop calls it every pass.
+  void PumpOnline();
+  // What is being sent, shown at the foot of the screen; empty for nothing.
+  std::string OnlineCaption;
 
   // --- Replays (the loop records and plays them through these) ---
   // Called as the click on Start begins a game, before anything of it.
@@ -416,9 +421,25 @@ class TMainForm : public TObject {
     bool ShowFPS;
     uint64_t Inputs;
     bool MusicPlaying;
+    std::string Caption;
     bool operator==(const TFrameKey&) const = default;
   };
   TFrameKey lastFrame_{};
+  // What one sending carries from request to request.
+  struct TScoreSending {
+    std::string Name;
+    int32_t Score = 0;
+    std::string Country;
+    std::string Replay;  // the game's replay file; empty when there is none
+  };
+  std::string LastReplay() const;
+  void TokenArrived(const TScoreSending& Sending, const TScoreClient::TResult& Reply);
+  void ScoreSent(const TScoreSending& Sending, const std::string& Token,
+                 const TScoreClient::TResult& Reply);
+  void ReplaySent(const TScoreClient::TResult& Reply);
+  // ForMs: how long it stays; 0 until replaced.
+  void ShowOnlineCaption(const std::string& Text, uint64_t ForMs = 0);
+  uint64_t onlineCaptionUntil_ = 0;
   std::vector<std::unique_ptr<TObject>> retired_;
   bool shutDown_ = false;
   bool cursorVisible_ = true;

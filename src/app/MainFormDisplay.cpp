@@ -65,6 +65,10 @@ void TMainForm::DrawGameInfo() {
     Write(Canvas, "Crystal", 30, 0, MessageBlue, 300, 200, "PAUSE");
     DXDraw.Release();
   }
+  if (!OnlineCaption.empty()) {
+    Write(Canvas, "Crystal", 14, 0, MessageBlue, 12, 570, OnlineCaption);
+    DXDraw.Release();
+  }
   if (Settings().ShowFPS) {
     Write(Canvas, "Times New Roman", 24, 0, MessageBlue, 20, 20,
           Format("FPS: %d", DXTimer.FrameRate()));

@@ -375,6 +375,8 @@ void TMainForm::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
   Terminated = true;
+  // A score on its way goes out whole, each request within its limits.
+  ScoreClient.Finish();
   DXTimer.SetEnabled(false);
   RetireDialog();
   FreeAllSprites();
