@@ -53,7 +53,7 @@ class OnlineScoresTest : public MainFormTest {
 
   std::vector<scores::TScoreEntry> Stored() {
     scores::TSqliteScoreStore Store(Db());
-    return Store.Best(100000);
+    return Store.Best(100000, false);
   }
 
   std::unique_ptr<TServerProcess> Service;
@@ -71,6 +71,8 @@ TEST_F(OnlineScoresTest, AQualifyingGamesScoreAppearsOnThePageUnderTheSettingsNa
   ASSERT_NE(Form->Dialog, nullptr);  // now the offer to send it
   KeyDown(VK_RETURN);
   EXPECT_EQ(Form->Dialog, nullptr);
+  EXPECT_EQ(Form->OnlineCaption, "Sending the score...");
+  Form->ScoreClient.Finish();
   Settings().PlayerName = "Player";
   Settings().Country = "USA";
 

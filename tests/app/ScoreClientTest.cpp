@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "FakeService.h"
@@ -114,39 +116,107 @@ class SendScoreTest : public MainFormTest {
     MainFormTest::TearDown();
   }
   // A service that answers the version request with VersionReply (or the
-  // status) and records the decoded submissions.
-  void Serve(std::string VersionReply, int Status = 200) {
-    Service.Server.Get("/cgi/version.pl", [this, VersionReply, Status](
-                                              const httplib::Request& Request,
-                                              httplib::Response& Reply) {
+  // status), records the decoded submissions and answers them
+  // SubmissionReply, and records the replays, answering ReplayStatus with
+  // ReplayReply.
+  void Serve(std::string VersionReply, int Status = 200, std::string SubmissionReply = "OK",
+             int ReplayStatus = 202, std::string ReplayReply = "OK|queued") {
+    Service.Server.Get("/cgi/version.pl", [=, this](const httplib::Request& Request,
+                                                    httplib::Response& Reply) {
       if (Request.has_param("version")) {
         Reply.status = Status;
         Reply.set_content(VersionReply, "text/plain");
       } else {
         std::lock_guard<std::mutex> Lock(Mutex);
         Submissions.push_back(DecodePayload(Request.get_param_value("inf")).value_or("?"));
+        Reply.set_content(SubmissionReply, "text/plain");
       }
+    });
+    Service.Server.Post("/cgi/replay.pl", [=, this](const httplib::Request& Request,
+                                                    httplib::Response& Reply) {
+      std::lock_guard<std::mutex> Lock(Mutex);
+      Uploads.push_back(Request.get_param_value("p") + ":" + Request.body);
+      Reply.status = ReplayStatus;
+      Reply.set_content(ReplayReply, "text/plain");
     });
     Service.Start();
     Form->ScoreServerAddress = Service.Base();
   }
+  // The game's replay as the loop keeps it.
+  void KeepReplay(const std::string& Bytes) {
+    std::filesystem::create_directories(Form->Replays.Folder());
+    std::ofstream(Form->Replays.LastPath(), std::ios::binary) << Bytes;
+  }
+  void Send() {
+    Form->SendScore();
+    Form->ScoreClient.Finish();
+  }
 
   TFakeHttpService Service;
   std::mutex Mutex;
-  std::vector<std::string> Submissions, Boxes;
+  std::vector<std::string> Submissions, Uploads, Boxes;
 };
 
 TEST_F(SendScoreTest, TheTokenOfTheReplyTravelsWithTheSettingsNameAndCountry) {
   Serve("OK|1|2|3|4|5");
-  Form->SendScore();
+  Send();
   EXPECT_TRUE(Boxes.empty());
   EXPECT_EQ(Submissions, std::vector<std::string>{
                              BuildScorePayload("Ren\u00e9", 4321, "4", "France")});
+  EXPECT_TRUE(Uploads.empty()) << "no game was recorded, so no replay goes";
+  EXPECT_EQ(Form->OnlineCaption, "Score sent");
+}
+
+TEST_F(SendScoreTest, TheGamesReplayFollowsTheScoreWithItsToken) {
+  Serve("OK|1|2|3|4|5");
+  KeepReplay(std::string("ZRPL\0\x01replay", 12));
+  Send();
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(Uploads, std::vector<std::string>{"4:" + std::string("ZRPL\0\x01replay", 12)});
+  EXPECT_EQ(Form->OnlineCaption, "Score and replay sent");
+  Clock.Advance(3000);
+  Form->PumpOnline();
+  EXPECT_EQ(Form->OnlineCaption, "");
+}
+
+TEST_F(SendScoreTest, ARefusedReplayIsReportedInTheServicesWords) {
+  Serve("OK|1|2|3|4|5", 200, "OK", 409, "this score has its replay, or this replay was sent before");
+  KeepReplay("ZRPL");
+  Send();
+  EXPECT_EQ(Boxes, std::vector<std::string>{
+                       "Can't send the replay: this score has its replay, or this replay was "
+                       "sent before"});
+  EXPECT_EQ(Form->OnlineCaption, "");
+}
+
+TEST_F(SendScoreTest, AScoreTheServiceDidNotTakeSendsNoReplay) {
+  Serve("OK|1|2|3|4|5", 200, "bad token");
+  KeepReplay("ZRPL");
+  Send();
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_TRUE(Uploads.empty());
+}
+
+TEST_F(SendScoreTest, TheWindowGoesOnWhileTheServiceIsSilentUntilTheTimeLimit) {
+  TRawService Silent("", false);
+  Form->ScoreServerAddress = Silent.Base();
+  const uint64_t Frames = Form->FrameNumber;
+  Form->SendScore();
+  EXPECT_TRUE(Form->ScoreClient.Busy());
+  EXPECT_EQ(Form->OnlineCaption, "Sending the score...");
+  for (int I = 0; I < 50; ++I) {
+    Tick();
+    Form->PumpOnline();
+  }
+  EXPECT_GT(Form->FrameNumber, Frames) << "frames ran while the request waited";
+  EXPECT_TRUE(Boxes.empty());
+  Form->ScoreClient.Finish();  // the limit ends the wait
+  EXPECT_EQ(Boxes, std::vector<std::string>{"Can't connect to server!"});
 }
 
 TEST_F(SendScoreTest, AReplyWithoutOkIsReportedAndTheScoreStillSent) {
   Serve("Maintenance");
-  Form->SendScore();
+  Send();
   EXPECT_EQ(Boxes, std::vector<std::string>{"Can't connect to server!"});
   EXPECT_EQ(Submissions,
             std::vector<std::string>{BuildScorePayload("Ren\u00e9", 4321, "", "France")});
@@ -154,16 +224,9 @@ TEST_F(SendScoreTest, AReplyWithoutOkIsReportedAndTheScoreStillSent) {
 
 TEST_F(SendScoreTest, AFailedVersionRequestIsReportedAndNothingSent) {
   Serve("OK|1|2|3|4|5", 503);
-  Form->SendScore();
+  Send();
   EXPECT_EQ(Boxes, std::vector<std::string>{"Can't connect to server!"});
   EXPECT_TRUE(Submissions.empty());
-}
-
-TEST_F(SendScoreTest, AServiceThatNeverAnswersIsGivenUpAtTheTimeLimit) {
-  TRawService Silent("", false);
-  Form->ScoreServerAddress = Silent.Base();
-  Form->SendScore();  // returns: the limit ends the wait
-  EXPECT_EQ(Boxes, std::vector<std::string>{"Can't connect to server!"});
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(HttpServerTest, EightClientsSubmittingAtOnceAllGetTheirScoresStored) {
   for (auto& T : Threads) T.join();
   EXPECT_EQ(Ok, Clients * Submissions);
   std::set<std::string> Names;
-  for (const auto& E : Store.Best(1000)) Names.insert(E.Name);
+  for (const auto& E : Store.Best(1000, false)) Names.insert(E.Name);
   EXPECT_EQ(Names.size(), static_cast<size_t>(Clients * Submissions));
 }
 

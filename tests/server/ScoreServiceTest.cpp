@@ -60,8 +60,8 @@ TEST_F(ScoreServiceTest, ATokenFromTheVersionReplyLetsAScoreOntoThePage) {
   EXPECT_NE(Page.Body.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_EQ(RowsOfPage(Page.Body),
             (std::vector<TRow>{{1, "J\xC3\xB6rg", 4321, "\xC3\x96sterreich"}}));
-  ASSERT_EQ(Store.Best(10).size(), 1u);
-  EXPECT_EQ(Store.Best(10)[0].Time, Now);
+  ASSERT_EQ(Store.Best(10, false).size(), 1u);
+  EXPECT_EQ(Store.Best(10, false)[0].Time, Now);
 }
 
 TEST_F(ScoreServiceTest, MalformedAndForgedRequestsAreRefusedWithTheirReasonAndStoreNothing) {
@@ -134,7 +134,7 @@ TEST_F(ScoreServiceTest, MalformedAndForgedRequestsAreRefusedWithTheirReasonAndS
     EXPECT_EQ(Reply.Body.find('\n'), std::string::npos) << C.Reason;
     EXPECT_EQ(Reply.ContentType.rfind("text/plain", 0), 0u);
   }
-  EXPECT_TRUE(Store.Best(1000).empty());
+  EXPECT_TRUE(Store.Best(1000, false).empty());
   EXPECT_EQ(Service.HandleQuery(Good).Body, "OK");
 }
 
@@ -155,7 +155,7 @@ TEST_F(ScoreServiceTest, FieldsAtTheirLimitsAreAccepted) {
         SubmitQuery(RawPayload("0", C.Name, C.Score, "X", IssueToken(), C.Country)));
     EXPECT_EQ(Reply.Status, 200) << C.Name << ": " << Reply.Body;
   }
-  const auto Best = Store.Best(10);
+  const auto Best = Store.Best(10, false);
   ASSERT_EQ(Best.size(), 3u);
   EXPECT_EQ(Best[0].Score, 2147483647);
   EXPECT_EQ(Best[0].Name, Emoji + Emoji);
@@ -169,7 +169,7 @@ TEST_F(ScoreServiceTest, AUsedTokenIsRefusedTheSecondTime) {
   const TReply Replay = Service.HandleQuery(Query);
   EXPECT_EQ(Replay.Status, 400);
   EXPECT_EQ(Replay.Body, "unknown or already used token");
-  EXPECT_EQ(Store.Best(10).size(), 1u);
+  EXPECT_EQ(Store.Best(10, false).size(), 1u);
 }
 
 TEST_F(ScoreServiceTest, ATokenIsGoodForTenMinutesAfterItsIssue) {

@@ -48,7 +48,7 @@ TEST_P(ScoreStoreTest, ATokenAdmitsOneScoreUntilItExpires) {
             TConsumeResult::UnknownToken);
   EXPECT_EQ(Store->ConsumeTokenAndAdd("never", 100, {"Cy", 8, "", 100}),
             TConsumeResult::UnknownToken);
-  const auto Best = Store->Best(10);
+  const auto Best = Store->Best(10, false);
   ASSERT_EQ(Best.size(), 1u);
   EXPECT_EQ(Best[0].Name, "Ada");
   EXPECT_EQ(Best[0].Score, 5);
@@ -68,7 +68,7 @@ TEST_P(ScoreStoreTest, TheBestComeHighestFirstEqualScoresInOrderOfArrival) {
     ASSERT_EQ(Store->ConsumeTokenAndAdd(Token, 2, {Name, Score, "", 2}), TConsumeResult::Stored);
   }
   std::string Order;
-  for (const auto& E : Store->Best(4)) Order += E.Name;
+  for (const auto& E : Store->Best(4, false)) Order += E.Name;
   EXPECT_EQ(Order, "dbac");
 }
 
@@ -89,7 +89,7 @@ TEST_P(ScoreStoreTest, OfInstancesRacingForATokenExactlyOneStores) {
     });
   for (auto& R : Racers) R.join();
   EXPECT_EQ(Stored, Tokens);
-  EXPECT_EQ(B->Best(1000).size(), static_cast<size_t>(Tokens));
+  EXPECT_EQ(B->Best(1000, false).size(), static_cast<size_t>(Tokens));
 }
 
 TEST_P(ScoreStoreTest, TheOperatorFindsAndDeletesByNameDateAndScore) {
@@ -124,7 +124,7 @@ TEST_P(ScoreStoreTest, TheOperatorFindsAndDeletesByNameDateAndScore) {
   EXPECT_EQ(Store->Delete(Low), 1u);
   EXPECT_EQ(Names({}), "Ada9 Bob7 ");
   Store->Vacuum();
-  EXPECT_EQ(Store->Best(10).size(), 2u);
+  EXPECT_EQ(Store->Best(10, false).size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ScoreStoreTest, ::testing::Values("sqlite", "postgresql"),

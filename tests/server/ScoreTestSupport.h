@@ -31,17 +31,20 @@ struct TRow {
   std::string Name;  // as written in the page, entities and all
   long long Score;
   std::string Country;
+  bool Verified = false;
   bool operator==(const TRow&) const = default;
 };
 
 // The rows of the score table in a page, in order.
 inline std::vector<TRow> RowsOfPage(const std::string& Page) {
   static const std::regex Row(
-      "<tr><td[^>]*>([0-9]+)</td><td>([^<]*)</td><td[^>]*>([0-9]+)</td><td>([^<]*)</td></tr>");
+      "<tr><td[^>]*>([0-9]+)</td><td>([^<]*)</td><td[^>]*>([0-9]+)</td><td>([^<]*)</td>"
+      "<td[^>]*>(<span[^>]*>&#10003;</span>)?</td></tr>");
   std::vector<TRow> Rows;
   for (auto It = std::sregex_iterator(Page.begin(), Page.end(), Row); It != std::sregex_iterator();
        ++It)
-    Rows.push_back({std::stoi((*It)[1]), (*It)[2], std::stoll((*It)[3]), (*It)[4]});
+    Rows.push_back(
+        {std::stoi((*It)[1]), (*It)[2], std::stoll((*It)[3]), (*It)[4], (*It)[5].matched});
   return Rows;
 }
 

@@ -175,7 +175,7 @@ TEST_F(ServerProcessTest, AdminListsAndDeletesScoresWhileTheServiceRuns) {
   const std::string Listed = Admin({"list", "--name", "Ada"}, Status);
   EXPECT_EQ(WEXITSTATUS(Status), 0);
   EXPECT_EQ(std::count(Listed.begin(), Listed.end(), '\n'), 2) << Listed;
-  EXPECT_NE(Listed.find("\t9\tAda\tUK\n"), std::string::npos) << Listed;
+  EXPECT_NE(Listed.find("\t9\tAda\tUK\tunverified\n"), std::string::npos) << Listed;
   const std::string Middle = Admin({"list", "--min-score", "6", "--max-score", "8"}, Status);
   EXPECT_EQ(std::count(Middle.begin(), Middle.end(), '\n'), 1) << Middle;
   EXPECT_NE(Middle.find("\t7\tBob\t"), std::string::npos) << Middle;

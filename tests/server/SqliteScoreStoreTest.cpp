@@ -36,7 +36,7 @@ TEST(SqliteScoreStoreTest, ScoresAndTokensOutliveTheStore) {
               TConsumeResult::Stored);
   }
   TSqliteScoreStore Store(Path);
-  const auto Best = Store.Best(10);
+  const auto Best = Store.Best(10, false);
   ASSERT_EQ(Best.size(), 1u);
   EXPECT_EQ(Best[0].Name, "Ada");
   EXPECT_EQ(Best[0].Score, 5);
@@ -45,7 +45,7 @@ TEST(SqliteScoreStoreTest, ScoresAndTokensOutliveTheStore) {
   EXPECT_EQ(Store.ConsumeTokenAndAdd("first", 120, {"Bob", 6, "", 120}),
             TConsumeResult::UnknownToken);
   EXPECT_EQ(Store.ConsumeTokenAndAdd("second", 120, {"Cy", 7, "", 120}), TConsumeResult::Stored);
-  EXPECT_EQ(Store.Best(10).size(), 2u);
+  EXPECT_EQ(Store.Best(10, false).size(), 2u);
 }
 
 TEST(SqliteScoreStoreTest, AFileThatIsNoScoreDatabaseIsRefusedAndLeftAsItWas) {
@@ -160,7 +160,7 @@ TEST(SqliteScoreStoreTest, ReadsDoNotWaitForAWriter) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer is waiting
   // The page is read meanwhile, not after the writer.
-  EXPECT_EQ(Store.Best(10).size(), 1u);
+  EXPECT_EQ(Store.Best(10, false).size(), 1u);
   EXPECT_FALSE(Written);
   sqlite3_exec(Other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(Other);
