@@ -42,8 +42,8 @@ const TStatementText Statements[] = {
     {"submission_of",
      "SELECT id, name, score, country, submitted, verified FROM scores WHERE token = $1"},
     {"replay_seen",
-     "SELECT count(*) FROM replays WHERE submission IS NOT NULL AND state <> 'dropped' AND "
-     "(submission = $1 OR digest = $2)"},
+     "SELECT count(*) FROM replays WHERE (submission = $1 AND state <> 'dropped') OR "
+     "(digest = $2 AND state IN ('queued', 'verified'))"},
     {"add_replay",
      "INSERT INTO replays(submission, token, digest, received, client, state, detail) "
      "VALUES(nullif($1::bigint, 0), $2, $3, $4, $5, $6, $7) RETURNING id"},

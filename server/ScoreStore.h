@@ -67,7 +67,9 @@ struct TReplayClaim {
   enum class TResult {
     Claimed,       // recorded as queued: it is to be checked
     NoSubmission,  // no score was stored with the token
-    Duplicate,     // its score has a replay already, or these bytes were sent before
+    // Its score has a replay already, or these bytes are queued or verified
+    // for another score (a refused replay may be sent for another score).
+    Duplicate,
   };
   TResult Result = TResult::NoSubmission;
   int64_t Upload = 0;      // the record of this upload

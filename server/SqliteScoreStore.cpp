@@ -514,8 +514,8 @@ TReplayClaim TSqliteScoreStore::ClaimReplay(const std::string& Token, const std:
       Refusal = "no score was sent with this token";
     } else {
       TStatement Seen(*this,
-                      "SELECT count(*) FROM replays WHERE submission IS NOT NULL AND "
-                      "state <> 'dropped' AND (submission = ?1 OR digest = ?2)");
+                      "SELECT count(*) FROM replays WHERE (submission = ?1 AND state <> "
+                      "'dropped') OR (digest = ?2 AND state IN ('queued', 'verified'))");
       TResetOnExit Reset(*Seen);
       sqlite3_bind_int64(*Seen, 1, Submission);
       BindText(*Seen, 2, Digest);

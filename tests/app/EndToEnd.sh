@@ -10,6 +10,9 @@
 #              nothing of the caller's touched
 #   online     a game whose score enters the table is sent to the score
 #              service and shows on its page
+#   verified-scores  a game sent with its replay is proved by the service;
+#              forged, changed, repeated and hostile replays are refused
+#              and recorded, and the service serves on
 #   screens    options (a name typed, kept by Escape), high scores, help paged
 #   leave-dialog  the leave dialog opened after "Game Over" holds the menu
 #              until it is answered
@@ -43,6 +46,51 @@ fail() {
 # Nothing of the run may stay in the temporary folder.
 check_temp_empty() {
   [ -z "$(ls -A "$WORK/tmp")" ] || fail "left in the temporary folder: $(ls -A "$WORK/tmp")"
+}
+
+# Starts the score service on a free port with the options given; sets
+# service (its pid), port and base.
+start_service() {
+  rm -f "$WORK/service.out"
+  "$BUILD/server/zendrik-scores" --port 0 --db "$WORK/scores.sqlite" --rate 0 "$@" \
+    > "$WORK/service.out" 2>> "$WORK/service.err" &
+  service=$!
+  trap 'kill $service 2> /dev/null; rm -rf "$WORK"' EXIT
+  i=0
+  while ! grep -q '^listening on' "$WORK/service.out" 2> /dev/null && [ $i -lt 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$WORK/service.out")
+  [ -n "$port" ] || fail "the service did not start: $(cat "$WORK/service.err")"
+  base="http://127.0.0.1:$port"
+}
+
+# Prints the status and the body of a GET of base + $1.
+fetch() {
+  python3 -c 'import sys, urllib.request, urllib.error
+try:
+    reply = urllib.request.urlopen(sys.argv[1], timeout=10)
+    print(reply.status, reply.read().decode())
+except urllib.error.HTTPError as e:
+    print(e.code, e.read().decode())' "$base$1"
+}
+
+# Waits until the replay sent with token $1 is checked; prints its state
+# and detail ("verified|score ...", "refused|...").
+checked() {
+  i=0
+  while [ $i -lt 600 ]; do
+    reply=$(fetch "/cgi/replay.pl?prg=Zendrik&p=$1")
+    case "$reply" in
+    "200 OK|queued|"*) ;;
+    "200 OK|"*) echo "${reply#200 OK|}"; return ;;
+    *) fail "status of $1: $reply" ;;
+    esac
+    sleep 0.1
+    i=$((i + 1))
+  done
+  fail "the replay sent with $1 was not checked in time"
 }
 
 case "$CASE" in
@@ -287,17 +335,7 @@ PYTHON
   check_temp_empty
   ;;
 online)
-  "$BUILD/server/zendrik-scores" --port 0 --db "$WORK/scores.sqlite" > "$WORK/service.out" \
-    2> "$WORK/service.err" &
-  service=$!
-  trap 'kill $service 2> /dev/null; rm -rf "$WORK"' EXIT
-  i=0
-  while ! grep -q '^listening on' "$WORK/service.out" && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$WORK/service.out")
-  [ -n "$port" ] || fail "the service did not start: $(cat "$WORK/service.err")"
+  start_service
   head -c 240 /dev/zero > "$WORK/home/Scores.dat"
   printf 'show_fps=0\r\nfull_screen=0\r\nsound=-1\r\nmusic=-1\r\nplayer_name=Online Tester\r\ncountry=Wales\r\n' \
     > "$WORK/home/settings.cfg"
@@ -330,6 +368,131 @@ print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
   grep -q 'Wales' "$WORK/page.html" || fail "the country is not on the page"
   kill $service
   check_temp_empty
+  ;;
+verified-scores)
+  start_service --verify-workers 2
+  send="$BUILD/tests/app/score_send"
+  tamper="$BUILD/tests/app/replay_tamper"
+  # A game played, left, entered in the table and sent: the game sends its
+  # replay after the score, and the service proves it.
+  cat > "$WORK/script" <<'SCRIPT'
+600 mouse move 570 218
+601 mouse down 570 218
+602 mouse up 570 218
+1300 key down Space
+2500 key up Space
+2600 key down Escape
+2601 key up Escape
+2610 key down Return
+2611 key up Return
+3200 key down Return
+3201 key up Return
+3230 key down Return
+3231 key up Return
+SCRIPT
+  play() { # HOME SEED SERVER
+    mkdir -p "$1"
+    head -c 240 /dev/zero > "$1/Scores.dat"
+    "$ZENDRIK" --virtual-time --seed "$2" --frames 3600 --trace --home "$1" --data "$BUILD" \
+      --script "$WORK/script" --score-server "$3" --screenshot-at 3236:"$SHOTS/sending-replay.png" \
+      > "$WORK/trace" 2>&1 || fail "the game failed: $(cat "$WORK/trace")"
+  }
+  play "$WORK/home" 3 "$base"
+  grep -q 'online "Sending the replay..."' "$WORK/trace" || fail "no caption: $(cat "$WORK/trace")"
+  grep -q 'online "Score and replay sent"' "$WORK/trace" || fail "not sent: $(cat "$WORK/trace")"
+  i=0
+  until fetch "/cgi/version.pl?prg=Zendrik&show&type=0&verified=1" | grep -q '<td>Player</td>.*&#10003;'; do
+    i=$((i + 1))
+    [ $i -lt 600 ] || fail "no verified score: $(fetch "/cgi/version.pl?prg=Zendrik&show&type=0")"
+    sleep 0.1
+  done
+  cp "$WORK/home/replays/last.zrp" "$WORK/first.zrp"
+  first=$("$BUILD/server/zendrik-scores" admin --db "$WORK/scores.sqlite" list | cut -f3)
+  # The same game again, for a new submission of its score: refused.
+  token=$("$send" submit "$base" Player "$first") || fail "submit"
+  reply=$("$send" upload "$base" "$token" "$WORK/first.zrp")
+  case "$reply" in "409 "*) ;; *) fail "a replay sent twice: $reply" ;; esac
+
+  # A second game, kept but not sent, for the forgeries.
+  play "$WORK/home2" 4 "http://127.0.0.1:1"
+  cp "$WORK/home2/replays/last.zrp" "$WORK/second.zrp"
+  second=$(SDL_VIDEODRIVER=offscreen "$ZENDRIK" --data "$BUILD" --home "$WORK/home2" \
+    --verify-replay "$WORK/second.zrp" | sed -n 's/^score \([0-9]*\),.*/\1/p')
+  [ -n "$second" ] || fail "the second game does not verify"
+  # A forged score with the real replay: refused, as the run computes it.
+  token=$("$send" submit "$base" Player $((second + 1000))) || fail "submit"
+  "$send" upload "$base" "$token" "$WORK/second.zrp" > /dev/null || fail "upload"
+  case "$(checked "$token")" in
+  "refused|the game came out as score $second by \"Player\", not as the score sent, $((second + 1000))"*) ;;
+  *) fail "a forged score: $(checked "$token")" ;;
+  esac
+  # The same replay with its true score is proved, once.
+  token=$("$send" submit "$base" Player "$second") || fail "submit"
+  "$send" upload "$base" "$token" "$WORK/second.zrp" > /dev/null || fail "upload"
+  [ "$(checked "$token")" = "verified|score $second, level 1, stage 1, lives 3, left" ] ||
+    fail "the second game: $(checked "$token")"
+  reply=$("$send" upload "$base" "$token" "$WORK/second.zrp")
+  case "$reply" in "409 "*) ;; *) fail "sent twice: $reply" ;; esac
+
+  # Hostile replays: one changed input, another version, noise, too large,
+  # no submission, and one that never ends. Each is refused and recorded;
+  # the service goes on serving.
+  "$tamper" input "$WORK/second.zrp" "$WORK/input.zrp" || fail "tamper input"
+  "$tamper" version "$WORK/second.zrp" "$WORK/version.zrp" || fail "tamper version"
+  "$tamper" endless "$WORK/second.zrp" "$WORK/endless.zrp" || fail "tamper endless"
+  head -c 1000000 /dev/urandom > "$WORK/noise.zrp"
+  head -c 1100000 /dev/urandom > "$WORK/large.zrp"
+  token=$("$send" submit "$base" Player "$second") || fail "submit"
+  "$send" upload "$base" "$token" "$WORK/input.zrp" > /dev/null || fail "upload"
+  case "$(checked "$token")" in "refused|desync at frame "*) ;; *) fail "input: $(checked "$token")" ;; esac
+  token=$("$send" submit "$base" Player "$second") || fail "submit"
+  "$send" upload "$base" "$token" "$WORK/version.zrp" > /dev/null || fail "upload"
+  case "$(checked "$token")" in
+  "refused|the replay was recorded by Zendrik 0.0.1"*) ;;
+  *) fail "version: $(checked "$token")" ;;
+  esac
+  token=$("$send" submit "$base" Player "$second") || fail "submit"
+  reply=$("$send" upload "$base" "$token" "$WORK/noise.zrp")
+  [ "$reply" = "400 not a replay file" ] || fail "noise: $reply"
+  [ "$(checked "$token")" = "refused|not a replay file" ] || fail "noise: $(checked "$token")"
+  reply=$("$send" upload "$base" "$token" "$WORK/large.zrp")
+  case "$reply" in "413 "*) ;; *) fail "too large: $reply" ;; esac
+  reply=$("$send" upload "$base" 0123456789abcdef0123456789abcdef "$WORK/second.zrp")
+  [ "$reply" = "400 no score was sent with this token" ] || fail "no submission: $reply"
+  # One that never ends, to a service that gives each run a second of CPU
+  # time: the verifier is stopped, the service serves meanwhile and after.
+  kill $service
+  wait $service 2> /dev/null
+  start_service --verify-cpu 1
+  token=$("$send" submit "$base" Player "$second") || fail "submit"
+  "$send" upload "$base" "$token" "$WORK/endless.zrp" > /dev/null || fail "upload"
+  [ "$(fetch /healthz)" = "200 ok" ] || fail "not healthy while a replay runs"
+  # A score from a client that sends no replay stays unverified.
+  "$send" submit "$base" Nobody 50 > /dev/null || fail "a score while a replay runs"
+  case "$(checked "$token")" in
+  "refused|stopped at its CPU time limit of 1 s"*) ;;
+  *) fail "endless: $(checked "$token")" ;;
+  esac
+  [ "$(fetch /healthz)" = "200 ok" ] || fail "not healthy after the limit"
+  fetch "/cgi/version.pl?prg=Zendrik&show&type=0" > "$WORK/page.html"
+  grep -q '<td>Nobody</td><td class="n">50</td><td>UK</td><td class="v"></td>' "$WORK/page.html" ||
+    fail "the unverified score: $(cat "$WORK/page.html")"
+  fetch "/cgi/version.pl?prg=Zendrik&show&type=0&verified=1" > "$WORK/verified.html"
+  grep -q Nobody "$WORK/verified.html" && fail "an unverified score among the verified"
+  [ "$(grep -c '&#10003;' "$WORK/verified.html")" = 2 ] || fail "verified: $(cat "$WORK/verified.html")"
+  "$BUILD/server/zendrik-scores" admin --db "$WORK/scores.sqlite" replays > "$WORK/replays"
+  [ "$(grep -c '	refused	' "$WORK/replays")" = 8 ] || fail "refusals recorded: $(cat "$WORK/replays")"
+  # Unverified scores kept but not shown.
+  kill $service
+  wait $service 2> /dev/null
+  start_service --verified-only
+  fetch "/cgi/version.pl?prg=Zendrik&show&type=0" | grep -q Nobody && fail "--verified-only shows Nobody"
+  [ "$("$BUILD/server/zendrik-scores" admin --db "$WORK/scores.sqlite" list --name Nobody | cut -f6)" = unverified ] ||
+    fail "the unverified score is gone"
+  kill $service
+  wait $service 2> /dev/null
+  grep -q 'ERROR: AddressSanitizer\|runtime error' "$WORK/service.err" && fail "$(cat "$WORK/service.err")"
+  cat "$WORK/replays"
   ;;
 screens)
   cat > "$WORK/script" <<'SCRIPT'
