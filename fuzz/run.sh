@@ -24,7 +24,7 @@ SECONDS_EACH=${FUZZ_SECONDS:-60}
 RUNS_CAP=${FUZZ_RUNS:--1}
 GAMEFILES=${GAMEFILES:-$ROOT/build/gamefiles}
 DATA_DIR=${DATA_DIR:-$ROOT/build/Data}
-ALL="level_script units_dat weapons_dat scores_dat replay score_reply settings_cfg region image_list wave_list archive score_service"
+ALL="level_script units_dat weapons_dat scores_dat replay score_reply settings_cfg region image_list wave_list archive score_service replay_upload"
 TARGETS=${*:-$ALL}
 SUMMARY=$BUILD/fuzz-summary.txt
 if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
@@ -58,6 +58,11 @@ for target in $TARGETS; do
   log=$BUILD/fuzz-logs/$target.log
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
   cp "$seeds"/* "$corpus"/
+  if [ "$target" = replay_upload ]; then
+    # A whole upload: its query line, then a replay the game wrote.
+    { printf 'prg=Zendrik&p=0123456789abcdef0123456789abcdef\n'
+      cat "$ROOT/fuzz/corpus/replay/left-game_built.zrp"; } > "$corpus/built_upload"
+  fi
   for file in $(built_inputs "$target"); do
     if [ -f "$file" ]; then cp "$file" "$corpus/built_$(basename "$file")"; fi
   done

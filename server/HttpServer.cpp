@@ -30,6 +30,7 @@ struct TScoreHttpServer::TRequest {
   size_t BodyBytes = 0;
   size_t BodyLimit = 0;
   bool KeepsBody = false;  // a replay upload: its body is the replay
+  bool OverBudget = false;  // its body did not fit in what uploads may hold
   std::string Body;
   bool HeadersSeen = false;
   int Status = 0;
@@ -256,14 +257,17 @@ int TScoreHttpServer::Body(MHD_Connection* Connection, TRequest& Request, const 
     // The rest is not read: the answer goes out and the connection closes.
     return Send(Connection, Request, {413, PlainText, "request body is too large"});
   }
-  if (Request.KeepsBody) {
-    // Bodies held at once are bounded in all, not only each.
+  if (Request.KeepsBody && !Request.OverBudget) {
+    // Bodies held at once are bounded in all, not only each: one over the
+    // budget is read on without being kept and refused at its end.
     if (buffered_.fetch_add(Bytes) + Bytes > limits_.MaxBufferedBytes) {
       buffered_ -= Bytes;
-      return Send(Connection, Request,
-                  {503, PlainText, "too many uploads at once; try again later", 10});
+      buffered_ -= Request.Body.size();
+      std::string().swap(Request.Body);
+      Request.OverBudget = true;
+    } else {
+      Request.Body.append(Data, Bytes);
     }
-    Request.Body.append(Data, Bytes);
   }
   return 1;
 }
@@ -296,6 +300,10 @@ int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRe
       Mark == std::string::npos ? std::string_view() : Target.substr(Mark + 1);
   if (Path != ScriptPath && Path != HealthPath && Path != ReplayPath) {
     return Send(Connection, Request, {404, PlainText, "no such address"});
+  }
+  if (Request.OverBudget) {
+    return Send(Connection, Request,
+                {503, PlainText, "too many uploads at once; try again later", 10});
   }
   if (Request.KeepsBody) {
     return Send(Connection, Request,

@@ -82,7 +82,7 @@ std::string Get(const std::string& Target, const std::string& Headers = "") {
 class HttpServerTest : public ::testing::Test {
  protected:
   void Start(THttpLimits Limits = {}, TRateLimiter* Rates = nullptr) {
-    service_ = std::make_unique<TScoreService>(Store, SystemTime, Rates);
+    service_ = std::make_unique<TScoreService>(Store, SystemTime, Rates, &Checker);
     server_ = std::make_unique<TScoreHttpServer>(*service_, std::move(Limits), &Log);
     Port = server_->Start("127.0.0.1", 0);
     ASSERT_GT(Port, 0);
@@ -92,6 +92,7 @@ class HttpServerTest : public ::testing::Test {
 
   TTempDir Dir;
   TSqliteScoreStore Store{Dir.Path("scores.sqlite")};
+  test::TFakeChecker Checker;
   std::ostringstream Log;
   int Port = 0;
 
@@ -189,6 +190,60 @@ TEST_F(HttpServerTest, OversizedRequestsAreRefusedWithoutReadingOn) {
   EXPECT_TRUE(Refused || StatusOf(Reply) == 413) << Reply.substr(0, 40);
   // The service serves on.
   EXPECT_EQ(httplib::Client("127.0.0.1", Port).Get(Page)->status, 200);
+}
+
+TEST_F(HttpServerTest, AReplayIsPostedWholeAndOnlyThere) {
+  THttpLimits Limits;
+  Limits.MaxBufferedBytes = 1 << 20;
+  Start(Limits);
+  httplib::Client Client("127.0.0.1", Port);
+  const std::string Token = TokenOfReply(Client.Get(TokenQuery)->body);
+  const std::string Query = test::SubmitQuery(BuildScorePayload("Ada", 5, Token, ""));
+  ASSERT_EQ(Client.Get(std::string(ScriptPath) + "?" + Query)->body, "OK");
+  const std::string Target = std::string(ReplayPath) + "?prg=Zendrik&p=" + Token;
+  // A replay is bigger than any other body: a whole megabyte is taken.
+  TReplay Game;
+  Game.Header.PlayerName = "Ada";
+  Game.Passes.push_back({0, {}});
+  const std::string Bytes = WriteReplay(Game);
+  const auto Posted = Client.Post(Target, Bytes, "application/octet-stream");
+  ASSERT_TRUE(Posted);
+  EXPECT_EQ(Posted->status, 202) << Posted->body;
+  ASSERT_EQ(Checker.Jobs.size(), 1u);
+  EXPECT_EQ(Checker.Jobs[0].first, Bytes);
+  EXPECT_EQ(Client.Get(Target)->body, "OK|queued|");
+  const struct {
+    const char* What;
+    std::string Request;
+    int Status;
+  } Cases[] = {
+      {"an announced body over 1 MiB",
+       "POST " + Target + " HTTP/1.1\r\nHost: s\r\nContent-Length: 1048577\r\n\r\n", 413},
+      {"a megabyte elsewhere",
+       "POST " + TokenQuery + " HTTP/1.1\r\nHost: s\r\nContent-Length: 1048576\r\n\r\n", 413},
+      {"another method",
+       "PUT " + Target + " HTTP/1.1\r\nHost: s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+       405},
+  };
+  for (const auto& C : Cases) {
+    TRawClient Raw(Port);
+    Raw.Send(C.Request);
+    const std::string Reply = Raw.ReadToEnd();
+    EXPECT_EQ(StatusOf(Reply), C.Status) << C.What << ": " << Reply.substr(0, 60);
+    if (C.Status == 405) EXPECT_NE(Reply.find("Allow: GET, POST"), std::string::npos) << Reply;
+  }
+  // Bodies held at once are bounded in all: with a megabyte for all, the
+  // second of two uploads under way is refused while the first is held.
+  const std::string Head =
+      "POST " + Target +
+      " HTTP/1.1\r\nHost: s\r\nContent-Length: 1048576\r\nConnection: close\r\n\r\n";
+  const std::string Part(600 * 1024, 'r');
+  TRawClient First(Port, "127.0.0.2"), Second(Port, "127.0.0.3");
+  First.Send(Head + Part);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Second.Send(Head + Part + std::string(1048576 - Part.size(), 'r'));
+  EXPECT_EQ(StatusOf(Second.ReadToEnd()), 503);
+  EXPECT_EQ(Client.Get(std::string(HealthPath))->status, 200);
 }
 
 TEST_F(HttpServerTest, SlowAndIdleClientsHoldNoOneElseUp) {

@@ -127,6 +127,91 @@ TEST_P(ScoreStoreTest, TheOperatorFindsAndDeletesByNameDateAndScore) {
   EXPECT_EQ(Store->Best(10, false).size(), 2u);
 }
 
+// A score stored with Token, as a submission does.
+void Submit(TScoreStore& Store, const std::string& Token, const TScoreEntry& Entry) {
+  Store.IssueToken(Token, 1, 5000);
+  ASSERT_EQ(Store.ConsumeTokenAndAdd(Token, 2, Entry), TConsumeResult::Stored);
+}
+
+TEST_P(ScoreStoreTest, AReplayIsClaimedOnceForTheScoreItsTokenSent) {
+  using enum TReplayClaim::TResult;
+  const auto Store = Open();
+  Submit(*Store, "ada", {"Ada", 500, "UK", 2});
+  Submit(*Store, "bob", {"Bob", 700, "", 2});
+  Submit(*Store, "cy", {"Cy", 900, "", 2});
+  const TReplayClaim Claim = Store->ClaimReplay("ada", "d1", 10, "10.0.0.1");
+  ASSERT_EQ(Claim.Result, Claimed);
+  EXPECT_EQ(Claim.Submission.Name, "Ada");
+  EXPECT_EQ(Claim.Submission.Score, 500);
+  const struct {
+    const char* Token;
+    const char* Digest;
+    TReplayClaim::TResult Expected;
+  } Cases[] = {
+      {"ada", "d2", Duplicate},      // its score has a replay
+      {"bob", "d1", Duplicate},      // these bytes are being checked for Ada
+      {"nobody", "d3", NoSubmission},
+      {"bob", "d4", Duplicate},      // one try per score: Bob's was the last
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Store->ClaimReplay(Case.Token, Case.Digest, 11, "x").Result, Case.Expected)
+        << Case.Token << " " << Case.Digest;
+  }
+  // Refused bytes may prove another score; dropped ones may come again.
+  Store->SettleReplay(Claim.Upload, TReplayState::Refused, "desync at frame 300");
+  const TReplayClaim Cy = Store->ClaimReplay("cy", "d1", 12, "x");
+  EXPECT_EQ(Cy.Result, Claimed);
+  Store->SettleReplay(Cy.Upload, TReplayState::Dropped, "not checked");
+  EXPECT_EQ(Store->ClaimReplay("cy", "d1", 13, "x").Result, Claimed);
+
+  const auto Ada = Store->ReplayOf("ada");
+  ASSERT_TRUE(Ada);
+  EXPECT_EQ(Ada->State, TReplayState::Refused);  // the later refusal as a duplicate
+  EXPECT_EQ(Store->ReplayOf("nobody")->Submission, 0);
+  EXPECT_FALSE(Store->ReplayOf("never"));
+  const auto All = Store->Replays(100);
+  ASSERT_EQ(All.size(), 7u);
+  EXPECT_EQ(All.back().Id, Claim.Upload);
+  EXPECT_EQ(All.back().Detail, "desync at frame 300");
+  EXPECT_EQ(All.back().Client, "10.0.0.1");
+  EXPECT_EQ(All.back().Received, 10);
+}
+
+TEST_P(ScoreStoreTest, AVerifiedReplayMarksItsScoreAndOnlyThat) {
+  const auto Store = Open();
+  Submit(*Store, "ada", {"Ada", 500, "UK", 2});
+  Submit(*Store, "bob", {"Bob", 700, "", 2});
+  const TReplayClaim Claim = Store->ClaimReplay("ada", "d1", 10, "x");
+  Store->SettleReplay(Claim.Upload, TReplayState::Verified, "score 500, level 1");
+  EXPECT_EQ(Store->ReplayOf("ada")->Detail, "score 500, level 1");
+  const auto All = Store->Best(10, false);
+  ASSERT_EQ(All.size(), 2u);
+  EXPECT_FALSE(All[0].Verified);
+  EXPECT_TRUE(All[1].Verified);
+  const auto Verified = Store->Best(10, true);
+  ASSERT_EQ(Verified.size(), 1u);
+  EXPECT_EQ(Verified[0].Name, "Ada");
+  EXPECT_TRUE(Store->Find({})[1].Entry.Verified);
+}
+
+TEST_P(ScoreStoreTest, OfInstancesRacingWithOneReplayExactlyOneClaims) {
+  const auto A = Open(), B = Open();
+  Submit(*A, "ada", {"Ada", 500, "", 2});
+  std::atomic<int> Claimed = 0;
+  std::vector<std::thread> Racers;
+  for (int R = 0; R < 8; ++R)
+    Racers.emplace_back([&, R] {
+      TScoreStore& Store = R % 2 ? *A : *B;
+      // Half send the same bytes, half bytes of their own.
+      const std::string Digest = R % 4 < 2 ? "same" : "own" + std::to_string(R);
+      if (Store.ClaimReplay("ada", Digest, 3, "x").Result == TReplayClaim::TResult::Claimed)
+        ++Claimed;
+    });
+  for (auto& R : Racers) R.join();
+  EXPECT_EQ(Claimed, 1);
+  EXPECT_EQ(A->Replays(100).size(), 8u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ScoreStoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& Info) { return Info.param; });
 

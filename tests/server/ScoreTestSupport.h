@@ -1,12 +1,16 @@
 // What the score service's tests share: building submission queries the
-// way the game does (and the ways a forger might), and reading the score
-// page back.
+// way the game does (and the ways a forger might), reading the score page
+// back, and a stand-in for the replays' verifier.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <deque>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "VerifierPool.h"
 #include "core/ScorePayload.h"
 
 namespace zendrik::scores::test {
@@ -47,5 +51,32 @@ inline std::vector<TRow> RowsOfPage(const std::string& Page) {
         {std::stoi((*It)[1]), (*It)[2], std::stoll((*It)[3]), (*It)[4], (*It)[5].matched});
   return Rows;
 }
+
+// Keeps what it is given; the test says how each check came out.
+class TFakeChecker final : public TReplayChecker {
+ public:
+  bool HasRoom() override { return Room; }
+  bool Enqueue(std::string Replay, TDone Done) override {
+    if (!Room || !Takes) return false;
+    Jobs.push_back({std::move(Replay), std::move(Done)});
+    return true;
+  }
+  // Ends the oldest check as Outcome, with Result when it ran to the end.
+  void Finish(TVerification::TOutcome Outcome, std::string Detail,
+              std::optional<TReplayResult> Result = std::nullopt) {
+    ASSERT_FALSE(Jobs.empty());
+    TVerification Verification;
+    Verification.Outcome = Outcome;
+    Verification.Detail = std::move(Detail);
+    Verification.Result = Result;
+    auto Job = std::move(Jobs.front());
+    Jobs.pop_front();
+    Job.second(Verification);
+  }
+
+  bool Room = true;
+  bool Takes = true;  // false: full by the time the replay comes
+  std::deque<std::pair<std::string, TDone>> Jobs;
+};
 
 }  // namespace zendrik::scores::test

@@ -48,6 +48,38 @@ TEST(SqliteScoreStoreTest, ScoresAndTokensOutliveTheStore) {
   EXPECT_EQ(Store.Best(10, false).size(), 2u);
 }
 
+TEST(SqliteScoreStoreTest, AFileOfTheFirstLayoutIsBroughtUpToDateKeepingItsScores) {
+  TTempDir Dir;
+  const std::string Path = Dir.Path("old.sqlite");
+  {
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Db,
+                           "PRAGMA auto_vacuum=INCREMENTAL;"
+                           "CREATE TABLE scores(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                           "score INTEGER NOT NULL, country TEXT NOT NULL, submitted INTEGER "
+                           "NOT NULL);"
+                           "CREATE INDEX scores_by_rank ON scores(score DESC, id);"
+                           "CREATE TABLE tokens(token TEXT PRIMARY KEY, expires INTEGER NOT "
+                           "NULL) WITHOUT ROWID;"
+                           "CREATE INDEX tokens_by_expiry ON tokens(expires);"
+                           "INSERT INTO scores VALUES(1, 'Old', 42, 'UK', 5);"
+                           "PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(Db);
+  }
+  for (int Opening = 0; Opening < 2; ++Opening) {
+    TSqliteScoreStore Store(Path);
+    const auto Best = Store.Best(10, false);
+    ASSERT_EQ(Best.size(), 1u);
+    EXPECT_EQ(Best[0].Name, "Old");
+    EXPECT_FALSE(Best[0].Verified);
+    // A score sent before replays were taken has none to claim.
+    EXPECT_EQ(Store.ClaimReplay("", "d", 6, "x").Result, TReplayClaim::TResult::NoSubmission);
+  }
+}
+
 TEST(SqliteScoreStoreTest, AFileThatIsNoScoreDatabaseIsRefusedAndLeftAsItWas) {
   TTempDir Dir;
   std::string Damaged;
