@@ -36,12 +36,17 @@ score table.")
 
 set(CPACK_DEBIAN_SCORES_PACKAGE_NAME zendrik-scores)
 set(CPACK_DEBIAN_SCORES_PACKAGE_SECTION net)
+# It proves scores by playing the uploaded replays again with the game's own
+# program and data, which must be the very version the players have.
+set(CPACK_DEBIAN_SCORES_PACKAGE_DEPENDS "zendrik (= ${PROJECT_VERSION})")
 # The site example and the second store.
 set(CPACK_DEBIAN_SCORES_PACKAGE_SUGGESTS "nginx, postgresql")
 set(CPACK_COMPONENT_SCORES_DESCRIPTION "online score table for Zendrik
 zendrik-scores is the small HTTP service that keeps the online score table
 of the space shooter Zendrik in an SQLite database: it issues tokens,
-accepts scores and shows the best of them as a web page. A systemd unit runs
-it as a dynamic user with its database in /var/lib/zendrik-scores.")
+accepts scores and shows the best of them as a web page. Each score may come
+with the replay of its game, which the service plays again with the game's
+own verifier, in a limited process, to mark the score verified. A systemd
+unit runs it as a dynamic user with its database in /var/lib/zendrik-scores.")
 
 include(CPack)

@@ -97,6 +97,8 @@ int Serve(const TServerOptions& Options) {
     std::cerr << "zendrik-scores: " << E.what() << std::endl;
     return 1;
   }
+  std::cerr << "zendrik-scores: replays are checked by " << Verifier.Program << " on "
+            << Verifier.GameData << std::endl;
   std::cout << "listening on " << Options.Bind << ":" << Port << std::endl;
   int Signal = 0;
   sigwait(&Signals, &Signal);

@@ -166,16 +166,25 @@ TVerification Judge(const TVerifierOptions& Options, int Status, const std::stri
 
 void FindGame(TVerifierOptions& Options) {
   std::error_code Ec;
+  const fs::path Self = fs::read_symlink("/proc/self/exe", Ec).parent_path();
   if (Options.Program.empty()) {
-    // A build folder: build/server/zendrik-scores beside build/zendrik.
-    const fs::path Built = fs::read_symlink("/proc/self/exe", Ec).parent_path().parent_path() /
-                           "zendrik";
-    Options.Program = !Ec && fs::is_regular_file(Built, Ec) ? Built.string() : ZENDRIK_INSTALLED_GAME;
+    // A build folder (build/server/zendrik-scores, build/zendrik), else the
+    // game installed beside this program, under whatever prefix.
+    const fs::path Built = Self.parent_path() / "zendrik";
+    const fs::path Installed = (Self / ZENDRIK_GAME_FROM_SCORES / "zendrik").lexically_normal();
+    if (!Ec && fs::is_regular_file(Built)) {
+      Options.Program = Built.string();
+    } else {
+      Options.Program = !Ec && fs::is_regular_file(Installed) ? Installed.string()
+                                                              : ZENDRIK_INSTALLED_GAME;
+    }
   }
   if (Options.GameData.empty()) {
-    const fs::path Beside = fs::path(Options.Program).parent_path();
-    Options.GameData =
-        fs::is_directory(Beside / "Data", Ec) ? Beside.string() : ZENDRIK_INSTALLED_DATA;
+    // Beside a built game, or where the installed game keeps it.
+    const fs::path Game = fs::path(Options.Program).parent_path();
+    Options.GameData = fs::is_directory(Game / "Data", Ec)
+                           ? Game.string()
+                           : (Game / ZENDRIK_DATA_FROM_BIN).lexically_normal().string();
   }
 }
 

@@ -27,8 +27,9 @@ struct TVerifierOptions {
 };
 
 // Fills in what Options leave empty: the game's program beside this one in
-// a build folder, else the installed game; its data beside the program when
-// a Data folder is there, else the installed data.
+// a build folder, else the game installed with this program; its data
+// beside the program when a Data folder is there, else where the installed
+// game keeps it.
 void FindGame(TVerifierOptions& Options);
 
 struct TVerification {

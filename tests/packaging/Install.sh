@@ -3,7 +3,8 @@
 #   run        installs into a temporary prefix and runs the installed
 #              program headless from an empty folder: it finds the installed
 #              data, keeps its files in the per-user folder and leaves the
-#              current folder alone; beside a Data folder it keeps them there
+#              current folder alone; beside a Data folder it keeps them there;
+#              the installed score service finds the installed game
 #   validate   the desktop entry, the AppStream metadata and the manual pages
 #              pass their validators
 # Usage: Install.sh BUILD_DIR CASE
@@ -68,6 +69,21 @@ run)
   play "$WORK/game"
   [ -s "$WORK/game/settings.cfg" ] || fail "no settings.cfg beside Data"
   [ -z "$(ls -A "$WORK/home")" ] || fail "the per-user folder used beside Data"
+
+  # The installed service finds the game installed with it, whose verifier
+  # proves the replays sent to it.
+  "$PREFIX/bin/zendrik-scores" --port 0 --db "$WORK/scores.sqlite" > "$WORK/service.out" \
+    2> "$WORK/service.err" &
+  service=$!
+  i=0
+  while ! grep -q '^listening on' "$WORK/service.out" && [ $i -lt 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  kill $service
+  wait $service
+  grep -qxF "zendrik-scores: replays are checked by $PREFIX/bin/zendrik on $PREFIX/share/games/zendrik" \
+    "$WORK/service.err" || fail "the service's verifier: $(cat "$WORK/service.err")"
   [ -z "$(ls -A "$WORK/tmp")" ] || fail "left in the temporary folder: $(ls -A "$WORK/tmp")"
   ;;
 validate)
