@@ -230,7 +230,9 @@ TEST_F(HttpServerTest, AReplayIsPostedWholeAndOnlyThere) {
     Raw.Send(C.Request);
     const std::string Reply = Raw.ReadToEnd();
     EXPECT_EQ(StatusOf(Reply), C.Status) << C.What << ": " << Reply.substr(0, 60);
-    if (C.Status == 405) EXPECT_NE(Reply.find("Allow: GET, POST"), std::string::npos) << Reply;
+    if (C.Status == 405) {
+      EXPECT_NE(Reply.find("Allow: GET, POST"), std::string::npos) << Reply;
+    }
   }
   // Bodies held at once are bounded in all: with a megabyte for all, the
   // second of two uploads under way is refused while the first is held.
