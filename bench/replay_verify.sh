@@ -2,7 +2,9 @@
 # Records a ten-minute game (virtual time; the cheat keys make the ship
 # invulnerable while it fires and weaves, and end each stage after a while), then reports the replay's size per
 # game-minute and how fast --verify-replay plays it again: game-seconds per
-# wall-second, the best of three runs.
+# wall-second, the best of three runs; then the score service's verification
+# throughput (game-minutes proved per wall-second) with its pool of
+# verifiers, for this game and a short one.
 # Usage: bench/replay_verify.sh [BUILD_DIR] [GAME_MINUTES]
 set -eu
 BUILD=${1:-build}
@@ -70,3 +72,8 @@ echo "game: $line"
 echo "game length: $game_seconds s ($game_frames frames); recorded in virtual time in $recorded s"
 echo "replay size: $size bytes, $(echo "scale=0; $size * 6000 / $game_frames" | bc) bytes per game-minute"
 echo "verification: $best s (best of 3, start-up included), $(echo "scale=0; $game_seconds / $best" | bc) game-seconds per wall-second"
+# The score service's throughput: this replay, and a short game's, through
+# the service's pool of verifiers, with one worker and with two.
+"$BUILD/bench/verify_throughput_bench" "$replay" "${RUNS:-10}" 1 2
+"$BUILD/bench/verify_throughput_bench" "$(dirname "$0")/../fuzz/corpus/replay/left-game_built.zrp" \
+  "${RUNS:-10}" 1 2
