@@ -367,6 +367,7 @@ print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
   grep -q 'Online Tester' "$WORK/page.html" || fail "the score is not on the page: $(cat "$WORK/page.html")"
   grep -q 'Wales' "$WORK/page.html" || fail "the country is not on the page"
   kill $service
+  wait $service
   check_temp_empty
   ;;
 verified-scores)
