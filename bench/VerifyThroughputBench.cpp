@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   TVerifierOptions Options;
   Options.WorkFolder = Folder;
   FindGame(Options);
-  std::printf("verifier %s on %s; replay of %.2f game-minutes, %d runs\n",
-              Options.Program.c_str(), Options.GameData.c_str(), GameMinutes, Runs);
+  std::printf("verifier %s on %s; replay of %.2f game-minutes, %d runs\n", Options.Program.c_str(),
+              Options.GameData.c_str(), GameMinutes, Runs);
   for (const unsigned Count : Workers) {
     std::atomic<int> Verified = 0;
     const auto Start = std::chrono::steady_clock::now();
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
         });
       }
       // The pool finishes what it runs; wait for the queue to drain first.
-      while (Verified < Runs && std::chrono::steady_clock::now() - Start < std::chrono::minutes(30)) {
+      while (Verified < Runs &&
+             std::chrono::steady_clock::now() - Start < std::chrono::minutes(30)) {
         usleep(20000);
       }
     }

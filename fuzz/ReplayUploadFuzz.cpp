@@ -40,7 +40,8 @@ bool OneLine(const TReply& Reply) { return Reply.Body.find('\n') == std::string:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static TMemoryStore Store;
   static TInstantChecker Checker;
-  static TScoreService Service(Store, [] { return int64_t{1'700'000'000}; }, nullptr, &Checker);
+  static TScoreService Service(
+      Store, [] { return int64_t{1'700'000'000}; }, nullptr, &Checker);
   const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
   const size_t End = Input.find('\n');
   const std::string_view Query = Input.substr(0, End);

@@ -29,7 +29,7 @@ struct TScoreHttpServer::TRequest {
   std::string Client;
   size_t BodyBytes = 0;
   size_t BodyLimit = 0;
-  bool KeepsBody = false;  // a replay upload: its body is the replay
+  bool KeepsBody = false;   // a replay upload: its body is the replay
   bool OverBudget = false;  // its body did not fit in what uploads may hold
   std::string Body;
   bool HeadersSeen = false;
@@ -279,8 +279,8 @@ int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRe
     // byte of it is read.
     Request.HeadersSeen = true;
     Request.Method = Method;
-    Request.KeepsBody = PathOf(Request.Target) == ReplayPath &&
-                        std::strcmp(Method, MHD_HTTP_METHOD_POST) == 0;
+    Request.KeepsBody =
+        PathOf(Request.Target) == ReplayPath && std::strcmp(Method, MHD_HTTP_METHOD_POST) == 0;
     Request.BodyLimit = Request.KeepsBody ? limits_.MaxReplayBytes : limits_.MaxBodyBytes;
     const char* Length =
         MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -306,8 +306,7 @@ int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRe
                 {503, PlainText, "too many uploads at once; try again later", 10});
   }
   if (Request.KeepsBody) {
-    return Send(Connection, Request,
-                service_.HandleReplay(Query, Request.Body, Request.Client));
+    return Send(Connection, Request, service_.HandleReplay(Query, Request.Body, Request.Client));
   }
   // A HEAD must not issue a token or store a score that no one reads.
   if (std::strcmp(Method, MHD_HTTP_METHOD_GET) != 0) {

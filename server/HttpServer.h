@@ -32,7 +32,7 @@ struct THttpLimits {
   size_t MaxHeaderBytes = 8192;    // the request line and headers together
   size_t MaxBodyBytes = 4096;      // a GET says nothing in a body
   size_t MaxReplayBytes = TScoreService::MaxReplayBytes;  // the body of a replay upload
-  size_t MaxBufferedBytes = 64 << 20;  // replay bodies held at once, in all
+  size_t MaxBufferedBytes = 64 << 20;                     // replay bodies held at once, in all
   unsigned ListenBacklog = 512;
   std::vector<std::string> TrustedProxies;  // whose X-Forwarded-For is believed
 };

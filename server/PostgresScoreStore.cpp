@@ -93,8 +93,10 @@ TScoreEntry EntryOf(PGresult* R, int Row, int First) {
 }
 
 TReplayRecord ReplayRow(PGresult* R, int Row) {
-  return {std::atoll(PQgetvalue(R, Row, 0)), std::atoll(PQgetvalue(R, Row, 1)),
-          std::atoll(PQgetvalue(R, Row, 2)), PQgetvalue(R, Row, 3),
+  return {std::atoll(PQgetvalue(R, Row, 0)),
+          std::atoll(PQgetvalue(R, Row, 1)),
+          std::atoll(PQgetvalue(R, Row, 2)),
+          PQgetvalue(R, Row, 3),
           StateNamed(PQgetvalue(R, Row, 4)).value_or(TReplayState::Refused),
           PQgetvalue(R, Row, 5)};
 }
@@ -352,9 +354,9 @@ TReplayClaim TPostgresScoreStore::ClaimReplay(const std::string& Token, const st
     const std::string When = std::to_string(Now);
     const std::string State(
         StateName(Refusal.empty() ? TReplayState::Queued : TReplayState::Refused));
-    TResult Added(Lease.Run("add_replay", {Submission.c_str(), Token.c_str(), Digest.c_str(),
-                                           When.c_str(), Client.c_str(), State.c_str(),
-                                           Refusal.c_str()}));
+    TResult Added(
+        Lease.Run("add_replay", {Submission.c_str(), Token.c_str(), Digest.c_str(), When.c_str(),
+                                 Client.c_str(), State.c_str(), Refusal.c_str()}));
     if (!Added.Ok()) Lease.Fail("cannot record a replay");
     Claim.Upload = std::atoll(PQgetvalue(*Added, 0, 0));
     TResult Committed(Lease.RunText("COMMIT"));

@@ -131,8 +131,7 @@ TReply TScoreService::Show(const TQueryParams& Params) {
   const std::string* Verified = Find(Params, "verified");
   if (Verified && *Verified != "0" && *Verified != "1") return Refuse("verified is not 0 or 1");
   const bool OnlyVerified = verifiedOnly_ || (Verified && *Verified == "1");
-  return {200, "text/html; charset=utf-8",
-          RenderScorePage(store_.Best(ShownScores, OnlyVerified))};
+  return {200, "text/html; charset=utf-8", RenderScorePage(store_.Best(ShownScores, OnlyVerified))};
 }
 
 std::variant<std::string, TReply> TScoreService::ReplayToken(std::string_view RawQuery) {
@@ -192,10 +191,9 @@ TReply TScoreService::TakeReplay(const std::string& Token, std::string_view Body
     return Refuse(E.what());
   }
   const bool Queued = checker_->Enqueue(
-      std::string(Body), [this, Upload = Claim.Upload, Submission = Claim.Submission,
-                          Name](const TVerification& Verification) {
-        Settle(Upload, Submission, Name, Verification);
-      });
+      std::string(Body),
+      [this, Upload = Claim.Upload, Submission = Claim.Submission, Name](
+          const TVerification& Verification) { Settle(Upload, Submission, Name, Verification); });
   if (!Queued) {
     // Dropped, so the same replay may come again.
     store_.SettleReplay(Claim.Upload, TReplayState::Dropped, "not checked: the queue was full");

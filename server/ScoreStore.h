@@ -106,8 +106,8 @@ class TScoreStore {
   // hex) and, as one step with that record, tells whether it is to be
   // checked: of uploads racing for one submission, at most one is claimed.
   // Refusals are recorded too.
-  virtual TReplayClaim ClaimReplay(const std::string& Token, const std::string& Digest,
-                                   int64_t Now, const std::string& Client) = 0;
+  virtual TReplayClaim ClaimReplay(const std::string& Token, const std::string& Digest, int64_t Now,
+                                   const std::string& Client) = 0;
   // How the check of a claimed upload ended; Verified marks its score.
   virtual void SettleReplay(int64_t Upload, TReplayState State, const std::string& Detail) = 0;
   // The latest upload made with Token, for its sender asking how it went.

@@ -430,20 +430,19 @@ void TSqliteScoreStore::BindFilter(sqlite3_stmt* Statement, const TScoreFilter& 
 
 std::vector<TStoredScore> TSqliteScoreStore::Find(const TScoreFilter& Filter) {
   std::lock_guard Lock(mutex_);
-  TStatement Select(*this,
-                    (std::string("SELECT id, name, score, country, submitted, verified FROM "
-                                 "scores WHERE ") +
-                     FilterSql + " ORDER BY score DESC, id ASC")
-                        .c_str());
+  TStatement Select(*this, (std::string("SELECT id, name, score, country, submitted, verified FROM "
+                                        "scores WHERE ") +
+                            FilterSql + " ORDER BY score DESC, id ASC")
+                               .c_str());
   TResetOnExit Reset(*Select);
   BindFilter(*Select, Filter);
   std::vector<TStoredScore> Result;
   int Rc;
   while ((Rc = sqlite3_step(*Select)) == SQLITE_ROW) {
-    Result.push_back({sqlite3_column_int64(*Select, 0),
-                      {ColumnText(*Select, 1), sqlite3_column_int(*Select, 2),
-                       ColumnText(*Select, 3), sqlite3_column_int64(*Select, 4),
-                       sqlite3_column_int(*Select, 5) != 0}});
+    Result.push_back(
+        {sqlite3_column_int64(*Select, 0),
+         {ColumnText(*Select, 1), sqlite3_column_int(*Select, 2), ColumnText(*Select, 3),
+          sqlite3_column_int64(*Select, 4), sqlite3_column_int(*Select, 5) != 0}});
   }
   if (Rc != SQLITE_DONE) Fail("cannot list scores");
   return Result;
@@ -479,8 +478,11 @@ void BindText(sqlite3_stmt* S, int Index, std::string_view Text) {
 }
 
 TReplayRecord ReplayRow(sqlite3_stmt* S) {
-  return {sqlite3_column_int64(S, 0), sqlite3_column_int64(S, 1), sqlite3_column_int64(S, 2),
-          ColumnText(S, 3), StateNamed(ColumnText(S, 4)).value_or(TReplayState::Refused),
+  return {sqlite3_column_int64(S, 0),
+          sqlite3_column_int64(S, 1),
+          sqlite3_column_int64(S, 2),
+          ColumnText(S, 3),
+          StateNamed(ColumnText(S, 4)).value_or(TReplayState::Refused),
           ColumnText(S, 5)};
 }
 
@@ -575,7 +577,8 @@ void TSqliteScoreStore::SettleReplay(int64_t Upload, TReplayState State,
 
 std::optional<TReplayRecord> TSqliteScoreStore::ReplayOf(const std::string& Token) {
   std::lock_guard Lock(mutex_);
-  TStatement Select(*this, (std::string(ReplaySql) + "WHERE token = ?1 ORDER BY id DESC LIMIT 1").c_str());
+  TStatement Select(*this,
+                    (std::string(ReplaySql) + "WHERE token = ?1 ORDER BY id DESC LIMIT 1").c_str());
   TResetOnExit Reset(*Select);
   BindText(*Select, 1, Token);
   const int Rc = sqlite3_step(*Select);

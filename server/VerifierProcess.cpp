@@ -48,8 +48,11 @@ std::vector<std::string> Lines(const std::string& Text) {
 // the sanitizers' settings of a test build.
 std::vector<std::string> Environment(const fs::path& Folder) {
   std::vector<std::string> Result = {
-      "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "LANG=C.UTF-8",
-      "PATH=/usr/bin:/bin",        "HOME=" + (Folder / "home").string(),
+      "SDL_VIDEODRIVER=offscreen",
+      "SDL_AUDIODRIVER=dummy",
+      "LANG=C.UTF-8",
+      "PATH=/usr/bin:/bin",
+      "HOME=" + (Folder / "home").string(),
       "TMPDIR=" + Folder.string(),
   };
   for (const char* Name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
@@ -88,8 +91,8 @@ std::vector<char*> Pointers(std::vector<std::string>& Strings) {
 bool ReadUntil(int Output, TSteady::time_point Deadline, std::string& Text) {
   char Buffer[4096];
   for (;;) {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline -
-                                                                            TSteady::now());
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TSteady::now());
     if (Left.count() <= 0) return false;
     pollfd Poll{Output, POLLIN, 0};
     const int Ready = poll(&Poll, 1, static_cast<int>(std::min<int64_t>(Left.count(), 1000)));
@@ -175,8 +178,8 @@ void FindGame(TVerifierOptions& Options) {
     if (!Ec && fs::is_regular_file(Built)) {
       Options.Program = Built.string();
     } else {
-      Options.Program = !Ec && fs::is_regular_file(Installed) ? Installed.string()
-                                                              : ZENDRIK_INSTALLED_GAME;
+      Options.Program =
+          !Ec && fs::is_regular_file(Installed) ? Installed.string() : ZENDRIK_INSTALLED_GAME;
     }
   }
   if (Options.GameData.empty()) {
@@ -188,8 +191,7 @@ void FindGame(TVerifierOptions& Options) {
   }
 }
 
-TVerification RunVerifier(const TVerifierOptions& Options, const std::string& Replay,
-                          uint64_t Id) {
+TVerification RunVerifier(const TVerifierOptions& Options, const std::string& Replay, uint64_t Id) {
   using enum TVerification::TOutcome;
   const fs::path Folder = fs::path(Options.WorkFolder) / ("run-" + std::to_string(Id));
   std::error_code Ec;
@@ -209,10 +211,9 @@ TVerification RunVerifier(const TVerifierOptions& Options, const std::string& Re
     Out.write(Replay.data(), static_cast<std::streamsize>(Replay.size()));
     if (!Out.flush()) return Outcome(Failed, "cannot write the replay for the verifier");
   }
-  std::vector<std::string> Args = {Options.Program,    "--verify-replay",
-                                   File.string(),      "--data",
-                                   Options.GameData,   "--home",
-                                   (Folder / "home").string()};
+  std::vector<std::string> Args = {
+      Options.Program, "--verify-replay",         File.string(), "--data", Options.GameData,
+      "--home",        (Folder / "home").string()};
   std::vector<std::string> Env = Environment(Folder);
   std::vector<char*> Argv = Pointers(Args), Envp = Pointers(Env);
 
@@ -237,8 +238,8 @@ TVerification RunVerifier(const TVerifierOptions& Options, const std::string& Re
     kill(-Child, SIGKILL);
     kill(Child, SIGKILL);
     waitpid(Child, &Status, 0);
-    return Outcome(OverLimit,
-                   "stopped at its wall time limit of " + std::to_string(Options.WallSeconds) + " s");
+    return Outcome(OverLimit, "stopped at its wall time limit of " +
+                                  std::to_string(Options.WallSeconds) + " s");
   }
   return Judge(Options, Status, Output);
 }

@@ -48,7 +48,6 @@ struct TVerification {
 
 // Runs the verifier on Replay (the file's bytes) as Options say; Id tells
 // concurrent runs' folders apart. Never throws for what the replay does.
-TVerification RunVerifier(const TVerifierOptions& Options, const std::string& Replay,
-                          uint64_t Id);
+TVerification RunVerifier(const TVerifierOptions& Options, const std::string& Replay, uint64_t Id);
 
 }  // namespace zendrik::scores

@@ -62,10 +62,10 @@ void TMainForm::DXTimerTimer(TObject*, int LagCount) {
 }
 
 bool TMainForm::ShowsTheSame() {
-  const TFrameKey Key{GameState,         MenuScreen,           Dialog.get(),
-                      DXDraw.Surface(),  DXTimer.FrameRate(),  Settings().ShowFPS,
-                      InputCount,        CurrentSong && CurrentSong->Playing,
-                      OnlineCaption};
+  const TFrameKey Key{
+      GameState,           MenuScreen,         Dialog.get(), DXDraw.Surface(),
+      DXTimer.FrameRate(), Settings().ShowFPS, InputCount,   CurrentSong && CurrentSong->Playing,
+      OnlineCaption};
   // Only a menu without sprites stands still between two events; play and
   // every animation always draw.
   const bool Same = GameState == gsMenu && Root().SpriteCount() == 0 && Key == lastFrame_;

@@ -36,10 +36,9 @@ void TMainForm::SendScore() {
   TScoreSending Sending{Options.PlayerName, Player() ? Player()->Scores() : 0, Options.Country,
                         LastReplay()};
   ShowOnlineCaption("Sending the score...");
-  ScoreClient.Start(ScoreServerAddress, "/cgi/version.pl?version&prg=Zendrik", std::nullopt,
-                    [this, Sending](const TScoreClient::TResult& Reply) {
-                      TokenArrived(Sending, Reply);
-                    });
+  ScoreClient.Start(
+      ScoreServerAddress, "/cgi/version.pl?version&prg=Zendrik", std::nullopt,
+      [this, Sending](const TScoreClient::TResult& Reply) { TokenArrived(Sending, Reply); });
 }
 
 std::string TMainForm::LastReplay() const {

@@ -122,7 +122,8 @@ void TScoreClient::Pump() {
     curl_easy_getinfo(Transfer->Easy, CURLINFO_RESPONSE_CODE, &Result.Status);
     const CURLcode Code = Message->data.result;
     if (Code != CURLE_OK) {
-      Result.Error = Transfer->TooLong ? "the reply is longer than 64 KiB" : curl_easy_strerror(Code);
+      Result.Error =
+          Transfer->TooLong ? "the reply is longer than 64 KiB" : curl_easy_strerror(Code);
     } else if (Result.Status < 200 || Result.Status > 299) {
       Result.Error = "HTTP status " + std::to_string(Result.Status);
     }

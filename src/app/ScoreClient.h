@@ -21,9 +21,9 @@ class TScoreClient {
 
   // How a request ended.
   struct TResult {
-    long Status = 0;     // the HTTP status; 0 when none came
-    std::string Body;    // the reply's body, whatever its status
-    std::string Error;   // why it failed, for the debug log; empty for a 2xx reply
+    long Status = 0;    // the HTTP status; 0 when none came
+    std::string Body;   // the reply's body, whatever its status
+    std::string Error;  // why it failed, for the debug log; empty for a 2xx reply
     bool Ok() const { return Error.empty(); }
   };
   using TDone = std::function<void(const TResult& Result)>;

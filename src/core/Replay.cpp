@@ -246,8 +246,8 @@ std::optional<TReplayResult> ParseResultText(std::string_view Text) {
   char Ending[16] = "";
   int Used = 0;
   const std::string Line(Text);
-  if (std::sscanf(Line.c_str(), "score %d, level %d, stage %d, lives %d, %15[a-z ]%n", &Result.Score,
-                  &Result.Level, &Result.Stage, &Result.Lives, Ending, &Used) != 5) {
+  if (std::sscanf(Line.c_str(), "score %d, level %d, stage %d, lives %d, %15[a-z ]%n",
+                  &Result.Score, &Result.Level, &Result.Stage, &Result.Lives, Ending, &Used) != 5) {
     return std::nullopt;
   }
   std::string_view Rest = std::string_view(Line).substr(static_cast<size_t>(Used));

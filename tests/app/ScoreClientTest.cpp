@@ -121,24 +121,24 @@ class SendScoreTest : public MainFormTest {
   // ReplayReply.
   void Serve(std::string VersionReply, int Status = 200, std::string SubmissionReply = "OK",
              int ReplayStatus = 202, std::string ReplayReply = "OK|queued") {
-    Service.Server.Get("/cgi/version.pl", [=, this](const httplib::Request& Request,
-                                                    httplib::Response& Reply) {
-      if (Request.has_param("version")) {
-        Reply.status = Status;
-        Reply.set_content(VersionReply, "text/plain");
-      } else {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        Submissions.push_back(DecodePayload(Request.get_param_value("inf")).value_or("?"));
-        Reply.set_content(SubmissionReply, "text/plain");
-      }
-    });
-    Service.Server.Post("/cgi/replay.pl", [=, this](const httplib::Request& Request,
-                                                    httplib::Response& Reply) {
-      std::lock_guard<std::mutex> Lock(Mutex);
-      Uploads.push_back(Request.get_param_value("p") + ":" + Request.body);
-      Reply.status = ReplayStatus;
-      Reply.set_content(ReplayReply, "text/plain");
-    });
+    Service.Server.Get(
+        "/cgi/version.pl", [=, this](const httplib::Request& Request, httplib::Response& Reply) {
+          if (Request.has_param("version")) {
+            Reply.status = Status;
+            Reply.set_content(VersionReply, "text/plain");
+          } else {
+            std::lock_guard<std::mutex> Lock(Mutex);
+            Submissions.push_back(DecodePayload(Request.get_param_value("inf")).value_or("?"));
+            Reply.set_content(SubmissionReply, "text/plain");
+          }
+        });
+    Service.Server.Post("/cgi/replay.pl",
+                        [=, this](const httplib::Request& Request, httplib::Response& Reply) {
+                          std::lock_guard<std::mutex> Lock(Mutex);
+                          Uploads.push_back(Request.get_param_value("p") + ":" + Request.body);
+                          Reply.status = ReplayStatus;
+                          Reply.set_content(ReplayReply, "text/plain");
+                        });
     Service.Start();
     Form->ScoreServerAddress = Service.Base();
   }
@@ -180,7 +180,8 @@ TEST_F(SendScoreTest, TheGamesReplayFollowsTheScoreWithItsToken) {
 }
 
 TEST_F(SendScoreTest, ARefusedReplayIsReportedInTheServicesWords) {
-  Serve("OK|1|2|3|4|5", 200, "OK", 409, "this score has its replay, or this replay was sent before");
+  Serve("OK|1|2|3|4|5", 200, "OK", 409,
+        "this score has its replay, or this replay was sent before");
   KeepReplay("ZRPL");
   Send();
   EXPECT_EQ(Boxes, std::vector<std::string>{

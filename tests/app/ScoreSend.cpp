@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     const auto Version = Request(Client, argv[2], "/cgi/version.pl?version&prg=Zendrik", {});
     const std::string Token = TokenOfReply(Version.Body);
     const std::string Payload = BuildScorePayload(argv[3], std::stoi(argv[4]), Token, "UK");
-    const auto Sent =
-        Request(Client, argv[2], "/cgi/version.pl?hs&prg=Zendrik&inf=" + EncodePayload(Payload), {});
+    const auto Sent = Request(Client, argv[2],
+                              "/cgi/version.pl?hs&prg=Zendrik&inf=" + EncodePayload(Payload), {});
     if (!Version.Ok() || !Sent.Ok() || Sent.Body != "OK") {
       std::cerr << "score_send: " << Version.Error << Sent.Error << " " << Sent.Body << "\n";
       return 1;
@@ -45,8 +45,9 @@ int main(int argc, char** argv) {
   }
   if (Mode == "upload") {
     std::ifstream File(argv[4], std::ios::binary);
-    const auto Sent = Request(Client, argv[2], std::string("/cgi/replay.pl?prg=Zendrik&p=") + argv[3],
-                              ReadRest<std::string>(File));
+    const auto Sent =
+        Request(Client, argv[2], std::string("/cgi/replay.pl?prg=Zendrik&p=") + argv[3],
+                ReadRest<std::string>(File));
     std::cout << Sent.Status << " " << Sent.Body << "\n";
     return Sent.Ok() ? 0 : 1;
   }

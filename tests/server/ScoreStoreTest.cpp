@@ -148,10 +148,10 @@ TEST_P(ScoreStoreTest, AReplayIsClaimedOnceForTheScoreItsTokenSent) {
     const char* Digest;
     TReplayClaim::TResult Expected;
   } Cases[] = {
-      {"ada", "d2", Duplicate},      // its score has a replay
-      {"bob", "d1", Duplicate},      // these bytes are being checked for Ada
+      {"ada", "d2", Duplicate},  // its score has a replay
+      {"bob", "d1", Duplicate},  // these bytes are being checked for Ada
       {"nobody", "d3", NoSubmission},
-      {"bob", "d4", Duplicate},      // one try per score: Bob's was the last
+      {"bob", "d4", Duplicate},  // one try per score: Bob's was the last
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(Store->ClaimReplay(Case.Token, Case.Digest, 11, "x").Result, Case.Expected)
