@@ -45,20 +45,23 @@ SCORES_PORT=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$WORK/service.out")
 
 openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 1 \
   -keyout "$WORK/key.pem" -out "$WORK/cert.pem" > /dev/null 2>&1 || fail "no certificate"
-HTTP_PORT=$(free_port)
-HTTPS_PORT=$(free_port)
-# The site as shipped, on our ports and certificate, IPv4 only.
-sed -e "s|server 127.0.0.1:8642;|server 127.0.0.1:$SCORES_PORT;|" \
+# The ports are free when chosen; another test may take one before nginx
+# does, so a start that finds one taken tries others.
+for attempt in 1 2 3; do
+  HTTP_PORT=$(free_port)
+  HTTPS_PORT=$(free_port)
+  # The site as shipped, on our ports and certificate, IPv4 only.
+  sed -e "s|server 127.0.0.1:8642;|server 127.0.0.1:$SCORES_PORT;|" \
     -e "s|listen 80;|listen 127.0.0.1:$HTTP_PORT;|" \
     -e "s|listen 443 ssl http2;|listen 127.0.0.1:$HTTPS_PORT ssl http2;|" \
     -e '/listen \[::\]/d' \
     -e "s|ssl_certificate .*;|ssl_certificate $WORK/cert.pem;|" \
     -e "s|ssl_certificate_key .*;|ssl_certificate_key $WORK/key.pem;|" \
     "$SITE" > "$WORK/site.conf"
-USER_LINE=""
-[ "$(id -u)" -eq 0 ] && USER_LINE="user root;"
-mkdir -p "$WORK/temp"
-cat > "$WORK/nginx.conf" <<CONF
+  USER_LINE=""
+  [ "$(id -u)" -eq 0 ] && USER_LINE="user root;"
+  mkdir -p "$WORK/temp"
+  cat > "$WORK/nginx.conf" <<CONF
 $USER_LINE
 pid $WORK/nginx.pid;
 error_log $WORK/error.log;
@@ -73,8 +76,11 @@ http {
   include $WORK/site.conf;
 }
 CONF
-nginx -p "$WORK" -c "$WORK/nginx.conf" -t > "$WORK/test.log" 2>&1 || { cat "$WORK/test.log"; fail "the site does not load"; }
-nginx -p "$WORK" -c "$WORK/nginx.conf" 2> "$WORK/start.log" || { cat "$WORK/start.log"; fail "nginx did not start"; }
+  nginx -p "$WORK" -c "$WORK/nginx.conf" -t > "$WORK/test.log" 2>&1 || { cat "$WORK/test.log"; fail "the site does not load"; }
+  nginx -p "$WORK" -c "$WORK/nginx.conf" 2> "$WORK/start.log" && break
+  grep -q 'Address already in use' "$WORK/start.log" && [ $attempt -lt 3 ] ||
+    { cat "$WORK/start.log"; fail "nginx did not start"; }
+done
 i=0
 while ! curl -sk -o /dev/null "https://127.0.0.1:$HTTPS_PORT/healthz" && [ $i -lt 100 ]; do
   sleep 0.1
@@ -116,4 +122,19 @@ code=$(curl -sk --http1.1 -o /dev/null -w '%{http_code}' -H "X-Big: $BIG" "https
 code=$(head -c 100000 /dev/zero | curl -sk -o /dev/null -w '%{http_code}' -X GET --data-binary @- \
   "https://127.0.0.1:$HTTPS_PORT/cgi/version.pl?prg=Zendrik&show&type=0")
 [ "$code" = 413 ] || fail "a large body was passed on ($code)"
+# A replay goes through whole, up to a megabyte, to the service's answer;
+# more is turned away by nginx.
+TOKEN=0123456789abcdef0123456789abcdef
+head -c 900000 /dev/urandom > "$WORK/replay"
+code=$(curl -sk -o "$WORK/reply" -w '%{http_code}' --data-binary @"$WORK/replay" \
+  -H 'Content-Type: application/octet-stream' "https://127.0.0.1:$HTTPS_PORT/cgi/replay.pl?prg=Zendrik&p=$TOKEN")
+[ "$code" = 400 ] && [ "$(cat "$WORK/reply")" = "no score was sent with this token" ] ||
+  fail "a replay did not reach the service ($code $(cat "$WORK/reply"))"
+grep -q ' 127.0.0.1 "POST /cgi/replay.pl?prg=Zendrik&p=' "$WORK/service.err" ||
+  fail "the service did not see the replay"
+head -c 1100000 /dev/urandom > "$WORK/large"
+code=$(curl -sk -o /dev/null -w '%{http_code}' --data-binary @"$WORK/large" \
+  "https://127.0.0.1:$HTTPS_PORT/cgi/replay.pl?prg=Zendrik&p=$TOKEN")
+[ "$code" = 413 ] || fail "a replay over a megabyte was passed on ($code)"
+[ "$(status 127.0.0.2 "/cgi/replay.pl?prg=Zendrik&p=$TOKEN")" = 200 ] || fail "no replay status"
 echo "1 passed, 0 failed"
