@@ -214,7 +214,11 @@ void TScoreService::Settle(int64_t Upload, const TScoreEntry& Submission, const 
     if (Result.Cheated) {
       Detail = "made with cheats: " + Detail;
     } else if (Result.Score != Submission.Score || Name != Submission.Name) {
-      Detail = "the game came out as score " + std::to_string(Result.Score) + " by \"" + Name +
+      // The replay's name is the client's: no control byte goes into a line.
+      std::string Shown = Name;
+      std::replace_if(
+          Shown.begin(), Shown.end(), [](char C) { return C >= 0 && C < 0x20; }, '?');
+      Detail = "the game came out as score " + std::to_string(Result.Score) + " by \"" + Shown +
                "\", not as the score sent, " + std::to_string(Submission.Score) + " by \"" +
                Submission.Name + "\"";
     } else {

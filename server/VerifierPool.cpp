@@ -1,5 +1,7 @@
 #include "VerifierPool.h"
 
+#include <algorithm>
+
 namespace zendrik::scores {
 
 TVerifierPool::TVerifierPool(TVerifierOptions Options, unsigned Workers, size_t QueueLength)

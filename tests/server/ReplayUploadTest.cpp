@@ -89,9 +89,9 @@ TEST_F(ReplayUploadTest, OnlyARunThatMatchesTheSubmissionWithoutCheatsVerifies) 
       {"Ada", Verified, "score 400, ...", Scored(400),
        "OK|refused|the game came out as score 400 by \"Ada\", not as the score sent, 500 by "
        "\"Ada\""},
-      {"Bob", Verified, "score 500, ...", Scored(500),
-       "OK|refused|the game came out as score 500 by \"Bob\", not as the score sent, 500 by "
-       "\"Ada\""},
+      {"Bob\nOK|verified", Verified, "score 500, ...", Scored(500),
+       "OK|refused|the game came out as score 500 by \"Bob?OK|verified\", not as the score "
+       "sent, 500 by \"Ada\""},
       {"Ada", Verified, "score 500, ..., cheats", Scored(500, true),
        "OK|refused|made with cheats: score 500, ..., cheats"},
       {"Ada", Desync, "desync at frame 300", std::nullopt, "OK|refused|desync at frame 300"},
