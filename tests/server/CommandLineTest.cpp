@@ -61,6 +61,22 @@ TEST(CommandLineTest, OptionsTakeTheirValueAfterASpaceOrAnEqualsSign) {
   EXPECT_DOUBLE_EQ(ParseCommandLine({"--rate", "0.25"}).Options.Rate, 0.25);
   EXPECT_DOUBLE_EQ(ParseCommandLine({"--rate=12"}).Options.Rate, 12);
 
+  const TServerOptions Verifying =
+      ParseCommandLine({"--verifier", "/opt/zendrik", "--game-data=/opt/data", "--verify-workers",
+                        "3", "--verify-queue", "5", "--verify-cpu", "7", "--verify-wall=9",
+                        "--verify-memory", "256", "--verified-only"})
+          .Options;
+  EXPECT_EQ(Verifying.Verifier.Program, "/opt/zendrik");
+  EXPECT_EQ(Verifying.Verifier.GameData, "/opt/data");
+  EXPECT_EQ(Verifying.VerifyWorkers, 3u);
+  EXPECT_EQ(Verifying.VerifyQueue, 5u);
+  EXPECT_EQ(Verifying.Verifier.CpuSeconds, 7u);
+  EXPECT_EQ(Verifying.Verifier.WallSeconds, 9u);
+  EXPECT_EQ(Verifying.Verifier.MemoryBytes, 256u << 20);
+  EXPECT_TRUE(Verifying.VerifiedOnly);
+  EXPECT_FALSE(Defaults.Options.VerifiedOnly);
+  EXPECT_EQ(ParseCommandLine({"--verify-memory", "0"}).Options.Verifier.MemoryBytes, 0u);
+
   EXPECT_EQ(ParseCommandLine({"--port", "1", "--help"}).Action, TAction::Help);
   EXPECT_EQ(ParseCommandLine({"--version"}).Action, TAction::Version);
 }
@@ -78,6 +94,7 @@ TEST(CommandLineTest, AdminCommandsTakeADatabaseAndAFilter) {
   EXPECT_EQ(List.Admin.Filter.MinScore, 5);
   EXPECT_EQ(List.Admin.Filter.MaxScore, 9);
   EXPECT_EQ(ParseCommandLine({"admin", "vacuum"}).Admin.What, TAdminCommand::TWhat::Vacuum);
+  EXPECT_EQ(ParseCommandLine({"admin", "replays"}).Admin.What, TAdminCommand::TWhat::Replays);
   EXPECT_EQ(ParseCommandLine({"admin", "delete", "--min-score", "0"}).Action, TAction::Admin);
 
   for (const auto& Args : std::vector<std::vector<std::string>>{
@@ -117,6 +134,13 @@ TEST(CommandLineTest, AnUnknownOptionOrBadValueIsAnErrorNamingTheOption) {
       {{"--rate", ".5"}, "--rate"},
       {{"--burst"}, "--burst"},
       {{"--trusted-proxy="}, "--trusted-proxy"},
+      {{"--verifier="}, "--verifier"},
+      {{"--game-data"}, "--game-data"},
+      {{"--verify-workers", "0"}, "--verify-workers"},
+      {{"--verify-queue", "0"}, "--verify-queue"},
+      {{"--verify-cpu", "0"}, "--verify-cpu"},
+      {{"--verify-wall", "1h"}, "--verify-wall"},
+      {{"--verify-memory", "-1"}, "--verify-memory"},
       {{"scores.sqlite"}, "scores.sqlite"},
   };
   for (const auto& C : Cases) {
