@@ -118,34 +118,25 @@ void TPictureCollectionItem::Draw(TDXSurface* Dest, int X, int Y, int PatternInd
     Dest->Draw(X, Y, *Source, Pattern, false);
     return;
   }
-  // Only the part that holds visible pixels is copied: a frame around a
-  // see-through window costs its frame, not the window.
-  const TRect Ink = OpaqueBounds(PatternIndex);
-  Dest->Draw(X + Ink.Left - Pattern.Left, Y + Ink.Top - Pattern.Top, *Source, Ink, true);
+  // Only the visible pixels are copied: a frame around a see-through
+  // window costs its frame, not the window.
+  const TInkRuns& Runs = Ink(PatternIndex);
+  if (TInkRuns::Copies(Source->Handle(), Dest->Handle())) {
+    Runs.Draw(Source->Handle(), Dest->Handle(), X, Y);
+    return;
+  }
+  const TRect Bounds = Runs.Bounds();
+  Dest->Draw(X + Bounds.Left - Pattern.Left, Y + Bounds.Top - Pattern.Top, *Source, Bounds, true);
 }
 
-TRect TPictureCollectionItem::OpaqueBounds(int PatternIndex) {
-  if (opaqueBounds_.empty()) opaqueBounds_.resize(static_cast<size_t>(PatternCount()));
-  std::optional<TRect>& Cached = opaqueBounds_[static_cast<size_t>(PatternIndex)];
-  if (Cached) return *Cached;
-  const TRect Pattern = PatternRect(PatternIndex);
-  SDL_Surface* Pixels = surface_->Handle();
-  const uint32_t Key = surface_->ColorKey();
-  TRect Ink{Pattern.Right, Pattern.Bottom, Pattern.Left, Pattern.Top};
-  for (int Y = Pattern.Top; Y < Pattern.Bottom; ++Y) {
-    const auto* Row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(Pixels->pixels) +
-                                                        static_cast<ptrdiff_t>(Y) * Pixels->pitch);
-    for (int X = Pattern.Left; X < Pattern.Right; ++X) {
-      if ((Row[X] & 0xFFFFFF) == Key) continue;
-      Ink.Left = std::min(Ink.Left, X);
-      Ink.Right = std::max(Ink.Right, X + 1);
-      Ink.Top = std::min(Ink.Top, Y);
-      Ink.Bottom = std::max(Ink.Bottom, Y + 1);
-    }
+const TInkRuns& TPictureCollectionItem::Ink(int PatternIndex) {
+  if (ink_.empty()) ink_.resize(static_cast<size_t>(PatternCount()));
+  std::unique_ptr<TInkRuns>& Cached = ink_[static_cast<size_t>(PatternIndex)];
+  if (!Cached) {
+    Cached = std::make_unique<TInkRuns>(surface_->Handle(), PatternRect(PatternIndex),
+                                        surface_->ColorKey());
   }
-  if (Ink.Left >= Ink.Right) Ink = {Pattern.Left, Pattern.Top, Pattern.Left, Pattern.Top};
-  Cached = Ink;
-  return Ink;
+  return *Cached;
 }
 
 void TPictureCollectionItem::StretchDraw(TDXSurface* Dest, const TRect& DestRect,
@@ -157,7 +148,7 @@ void TPictureCollectionItem::StretchDraw(TDXSurface* Dest, const TRect& DestRect
 
 void TPictureCollectionItem::Restore() {
   surface_.reset();
-  opaqueBounds_.clear();
+  ink_.clear();
   if (!picture_) return;
   auto Prepared = std::make_unique<TDXSurface>(picture_->Width(), picture_->Height(), 32);
   Prepared->SetTransparentColor(transparentColor_);
@@ -173,12 +164,20 @@ void TPictureCollectionItem::Restore() {
   }
   SDL_BlitSurface(From, nullptr, Prepared->Handle(), nullptr);
   SDL_SetSurfaceBlendMode(From, SDL_BLENDMODE_NONE);
+  // The unused byte is 0, as SDL's keyed blit would write it: drawing the
+  // visible pixels is then a plain copy of them.
+  SDL_Surface* Pixels = Prepared->Handle();
+  for (int Y = 0; Y < Pixels->h; ++Y) {
+    auto* Row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(Pixels->pixels) +
+                                            static_cast<ptrdiff_t>(Y) * Pixels->pitch);
+    for (int X = 0; X < Pixels->w; ++X) Row[X] &= 0xFFFFFF;
+  }
   surface_ = std::move(Prepared);
 }
 
 void TPictureCollectionItem::Finalize() {
   surface_.reset();
-  opaqueBounds_.clear();
+  ink_.clear();
 }
 
 // ---- TDXImageList ----

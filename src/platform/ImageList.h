@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/DXDraw.h"
+#include "platform/InkRuns.h"
 #include "platform/NameIndex.h"
 #include "platform/NotifyBinding.h"
 #include "platform/Surface.h"
@@ -77,8 +78,9 @@ class TPictureCollectionItem : public TObject {
   std::unique_ptr<TDXSurface> picture_;
   std::unique_ptr<TDXSurface> surface_;
   // Per pattern, where its visible pixels lie; found on first drawing.
-  TRect OpaqueBounds(int PatternIndex);
-  std::vector<std::optional<TRect>> opaqueBounds_;
+  // The visible pixels of a pattern, found the first time it is drawn.
+  const TInkRuns& Ink(int PatternIndex);
+  std::vector<std::unique_ptr<TInkRuns>> ink_;
 };
 
 class TDXImageList : public TObject {
