@@ -129,6 +129,16 @@ void TPictureCollectionItem::Draw(TDXSurface* Dest, int X, int Y, int PatternInd
   Dest->Draw(X + Bounds.Left - Pattern.Left, Y + Bounds.Top - Pattern.Top, *Source, Bounds, true);
 }
 
+std::optional<bool> TPictureCollectionItem::InkTouches(int PatternIndex, int X, int Y,
+                                                       TPictureCollectionItem& Other,
+                                                       int OtherPattern, int OtherX, int OtherY) {
+  if (!PatternSurface(PatternIndex) || !Other.PatternSurface(OtherPattern)) return std::nullopt;
+  // A picture locked by someone else cannot be read: no contact, as when
+  // its pixels are read one by one.
+  if (surface_->LockCount() > 0 || Other.surface_->LockCount() > 0) return false;
+  return Ink(PatternIndex).Touches(X, Y, Other.Ink(OtherPattern), OtherX, OtherY);
+}
+
 const TInkRuns& TPictureCollectionItem::Ink(int PatternIndex) {
   if (ink_.empty()) ink_.resize(static_cast<size_t>(PatternCount()));
   std::unique_ptr<TInkRuns>& Cached = ink_[static_cast<size_t>(PatternIndex)];

@@ -61,6 +61,11 @@ class TPictureCollectionItem : public TObject {
   // Draw nothing for a pattern out of range or an item not prepared.
   void Draw(TDXSurface* Dest, int X, int Y, int PatternIndex);
   void StretchDraw(TDXSurface* Dest, const TRect& DestRect, int PatternIndex);
+  // Whether a visible pixel of pattern PatternIndex drawn at X, Y lies on
+  // one of Other's pattern OtherPattern drawn at OtherX, OtherY; none when
+  // either pattern is out of range or not prepared.
+  std::optional<bool> InkTouches(int PatternIndex, int X, int Y, TPictureCollectionItem& Other,
+                                 int OtherPattern, int OtherX, int OtherY);
 
   // Makes the surface in the display's format that drawing uses; Finalize
   // lets it go.

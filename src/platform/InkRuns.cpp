@@ -63,4 +63,27 @@ void TInkRuns::Draw(const SDL_Surface* Source, SDL_Surface* Dest, int X, int Y) 
   }
 }
 
+bool TInkRuns::Touches(int X, int Y, const TInkRuns& Other, int OtherX, int OtherY) const {
+  const int64_t Shift = static_cast<int64_t>(OtherY) - Y;  // this row of Other's row 0
+  const int64_t ShiftX = static_cast<int64_t>(OtherX) - X;
+  const int64_t Rows = pattern_.Bottom - pattern_.Top;
+  const int64_t OtherRows = Other.pattern_.Bottom - Other.pattern_.Top;
+  for (int64_t Row = std::max<int64_t>(0, Shift); Row < std::min(Rows, Shift + OtherRows); ++Row) {
+    const auto Own = static_cast<size_t>(Row), Their = static_cast<size_t>(Row - Shift);
+    size_t I = rowStart_[Own], J = Other.rowStart_[Their];
+    const size_t EndI = rowStart_[Own + 1], EndJ = Other.rowStart_[Their + 1];
+    while (I < EndI && J < EndJ) {
+      const int64_t A = runs_[I].Start, AEnd = A + runs_[I].Length;
+      const int64_t B = Other.runs_[J].Start + ShiftX, BEnd = B + Other.runs_[J].Length;
+      if (A < BEnd && B < AEnd) return true;
+      if (AEnd <= BEnd) {
+        ++I;
+      } else {
+        ++J;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace zendrik

@@ -32,6 +32,11 @@ class TInkRuns {
   // 0 (SDL's keyed blit writes only the colour bits).
   void Draw(const SDL_Surface* Source, SDL_Surface* Dest, int X, int Y) const;
 
+  // Whether a visible pixel of this pattern, its top-left corner at X, Y,
+  // lies on a visible pixel of Other's, its corner at OtherX, OtherY: the
+  // runs of the rows they share are compared, not their pixels.
+  bool Touches(int X, int Y, const TInkRuns& Other, int OtherX, int OtherY) const;
+
  private:
   struct TRun {
     int32_t Start;  // from the pattern's left edge

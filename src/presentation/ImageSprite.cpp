@@ -184,11 +184,18 @@ bool TImageSprite::AcceptsCollision(TSprite* Other) {
     Surface = S.Picture->PatternSurface(S.CurrentPattern());
     Rect = S.Picture->PatternRect(S.CurrentPattern());
   };
+  const TRect D1 = DrawRect(), D2 = That->DrawRect();
+  // Prepared pictures compare the runs of their visible pixels.
+  if (Picture && That->Picture) {
+    if (const auto Touch = Picture->InkTouches(CurrentPattern(), D1.Left, D1.Top, *That->Picture,
+                                               That->CurrentPattern(), D2.Left, D2.Top)) {
+      return *Touch;
+    }
+  }
   TDXSurface *S1, *S2;
   TRect R1, R2;
   PatternOf(*this, S1, R1);
   PatternOf(*That, S2, R2);
-  const TRect D1 = DrawRect(), D2 = That->DrawRect();
   return PixelOverlap(S1, S2, R1, R2, D1.Left, D1.Top, D2.Left, D2.Top);
 }
 

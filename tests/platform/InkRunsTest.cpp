@@ -4,8 +4,11 @@
 // SDL's blit of the same pattern onto the same background leaves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,29 @@ void Paint(TDXSurface& Screen) {
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// Whether a pixel of both patterns, drawn at their places, is not
+// transparent: every pixel of the overlap read against its colour key.
+bool PixelOverlapOfPictures(TPictureCollectionItem& A, int PA, int X, int Y,
+                            TPictureCollectionItem& B, int PB, int OX, int OY) {
+  const TRect RA = A.PatternRect(PA), RB = B.PatternRect(PB);
+  const SDL_Surface *SA = A.PatternSurface(PA)->Handle(), *SB = B.PatternSurface(PB)->Handle();
+  const uint32_t KA = A.PatternSurface(PA)->ColorKey(), KB = B.PatternSurface(PB)->ColorKey();
+  for (int SY = std::max(Y, OY); SY < std::min(Y + A.Height(), OY + B.Height()); ++SY) {
+    for (int SX = std::max(X, OX); SX < std::min(X + A.Width(), OX + B.Width()); ++SX) {
+      const auto PixelOf = [](const SDL_Surface* S, int PX, int PY) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(S->pixels) +
+                                                 PY * S->pitch)[PX] &
+               0xFFFFFF;
+      };
+      if (PixelOf(SA, RA.Left + SX - X, RA.Top + SY - Y) != KA &&
+          PixelOf(SB, RB.Left + SX - OX, RB.Top + SY - OY) != KB) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 TEST(InkRunsTest, EveryGamePictureDrawsAsSdlsBlitAtEveryEdge) {
@@ -95,6 +121,47 @@ TEST(InkRunsTest, AClipRectangleBoundsTheDrawAsItBoundsSdls) {
   Item->Draw(&Fast, 40, 45, 0);
   Plain.Draw(40, 45, *Item->PatternSurface(0), Item->PatternRect(0), true);
   EXPECT_TRUE(SameBytes(Fast, Plain));
+}
+
+TEST(InkRunsTest, ContactsOfRunsAreThoseOfThePixels) {
+  TDXDraw Draw;
+  Draw.Initialize();
+  std::vector<std::unique_ptr<TDXImageList>> Lists;
+  std::vector<std::pair<TPictureCollectionItem*, int>> Patterns;
+  for (const char* Name : {"units.dxg", "shoots.dxg", "bonuses.dxg", "explosions.dxg"}) {
+    Lists.push_back(std::make_unique<TDXImageList>(&Draw));
+    Lists.back()->LoadFromFile(std::string(ZENDRIK_GAME_FILES) + "/" + Name);
+    for (int Index = 0; Index < Lists.back()->Count(); ++Index) {
+      TPictureCollectionItem* Item = Lists.back()->Items(Index);
+      for (int Pattern = 0; Pattern < Item->PatternCount(); Pattern += 3) {
+        Patterns.emplace_back(Item, Pattern);
+      }
+    }
+  }
+  ASSERT_GT(Patterns.size(), 50u);
+  // The old test of every pixel decides; pairs and places from a fixed seed,
+  // within reach of each other so that both answers come often.
+  uint64_t Seed = 12345;
+  auto Next = [&](int Range) {
+    Seed = Seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((Seed >> 33) % static_cast<uint64_t>(Range));
+  };
+  int Touching = 0, Apart = 0;
+  for (int Trial = 0; Trial < 40000; ++Trial) {
+    const auto& [A, PA] = Patterns[static_cast<size_t>(Next(static_cast<int>(Patterns.size())))];
+    const auto& [B, PB] = Patterns[static_cast<size_t>(Next(static_cast<int>(Patterns.size())))];
+    const int X = 300, Y = 200;
+    const int OX = X - B->Width() + Next(A->Width() + B->Width() + 1);
+    const int OY = Y - B->Height() + Next(A->Height() + B->Height() + 1);
+    const bool Pixels = PixelOverlapOfPictures(*A, PA, X, Y, *B, PB, OX, OY);
+    const std::optional<bool> Runs = A->InkTouches(PA, X, Y, *B, PB, OX, OY);
+    ASSERT_TRUE(Runs.has_value());
+    ASSERT_EQ(*Runs, Pixels) << A->Name() << " " << PA << " and " << B->Name() << " " << PB
+                             << " at " << OX - X << "," << OY - Y;
+    (Pixels ? Touching : Apart) += 1;
+  }
+  EXPECT_GT(Touching, 5000);
+  EXPECT_GT(Apart, 5000);
 }
 
 }  // namespace
