@@ -12,6 +12,11 @@ const uint32_t* RowOf(const SDL_Surface* Surface, int Y) {
                                            static_cast<ptrdiff_t>(Y) * Surface->pitch);
 }
 
+uint32_t* RowOf(SDL_Surface* Surface, int Y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(Surface->pixels) +
+                                     static_cast<ptrdiff_t>(Y) * Surface->pitch);
+}
+
 }  // namespace
 
 TInkRuns::TInkRuns(const SDL_Surface* Source, const TRect& Pattern, uint32_t Key)
@@ -50,7 +55,7 @@ void TInkRuns::Draw(const SDL_Surface* Source, SDL_Surface* Dest, int X, int Y) 
   const int ClipLeft = Clip.x - X, ClipRight = Clip.x + Clip.w - X;  // in pattern columns
   for (int Row = std::max(First, 0); Row < std::min(Last, Rows); ++Row) {
     const uint32_t* From = RowOf(Source, pattern_.Top + Row) + pattern_.Left;
-    auto* To = const_cast<uint32_t*>(RowOf(Dest, Y + Row));
+    uint32_t* To = RowOf(Dest, Y + Row);
     for (size_t Run = rowStart_[static_cast<size_t>(Row)];
          Run < rowStart_[static_cast<size_t>(Row) + 1]; ++Run) {
       const int Start = std::max(runs_[Run].Start, ClipLeft);
