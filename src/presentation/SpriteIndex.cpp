@@ -61,35 +61,35 @@ TSpriteIndex::TCells TSpriteIndex::CellsOf(const TRect& Bounds) const {
 void TSpriteIndex::File(TSprite& Sprite) {
   TIndexEntry& E = Sprite.index_;
   E.Moved = false;
-  E.Bounds = Sprite.GetBounds();
-  const TCells Cells = CellsOf(E.Bounds);
-  if (E.InGrid) {
-    if (Cells == TCells{E.CellLeft, E.CellTop, E.CellRight, E.CellBottom}) return;
-    Unfile(Sprite);
+  const TRect Bounds = Sprite.GetBounds();
+  const TCells Cells = CellsOf(Bounds);
+  if (!E.InGrid) {
+    E.Slot = static_cast<uint32_t>(boxes_.size());
+    boxes_.push_back({Bounds, Cells, &Sprite});
+    E.InGrid = true;
+  } else {
+    TBox& Box = boxes_[E.Slot];
+    Box.Bounds = Bounds;
+    if (Box.Cells == Cells) return;
+    Unfile(E.Slot);
+    Box.Cells = Cells;
   }
   for (int Row = Cells.Top; Row <= Cells.Bottom; ++Row) {
     for (int Column = Cells.Left; Column <= Cells.Right; ++Column) {
-      Cell(Column, Row).push_back(&Sprite);
+      Cell(Column, Row).push_back(E.Slot);
     }
   }
-  E.CellLeft = Cells.Left;
-  E.CellTop = Cells.Top;
-  E.CellRight = Cells.Right;
-  E.CellBottom = Cells.Bottom;
-  E.InGrid = true;
 }
 
-void TSpriteIndex::Unfile(TSprite& Sprite) {
-  TIndexEntry& E = Sprite.index_;
-  for (int Row = E.CellTop; Row <= E.CellBottom; ++Row) {
-    for (int Column = E.CellLeft; Column <= E.CellRight; ++Column) {
-      std::vector<TSprite*>& List = Cell(Column, Row);
-      auto It = std::find(List.begin(), List.end(), &Sprite);
-      *It = List.back();
+void TSpriteIndex::Unfile(uint32_t Slot) {
+  const TCells& Cells = boxes_[Slot].Cells;
+  for (int Row = Cells.Top; Row <= Cells.Bottom; ++Row) {
+    for (int Column = Cells.Left; Column <= Cells.Right; ++Column) {
+      std::vector<uint32_t>& List = Cell(Column, Row);
+      *std::find(List.begin(), List.end(), Slot) = List.back();
       List.pop_back();
     }
   }
-  E.InGrid = false;
 }
 
 void TSpriteIndex::Number(TSprite& Sprite, uint64_t& Rank, bool IsRoot) {
@@ -117,6 +117,7 @@ void TSpriteIndex::Build(TSprite& Root, const TRect& Area) {
   // The cells keep their storage from one frame to the next.
   cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
   for (auto& List : cells_) List.clear();
+  boxes_.clear();
   added_.clear();
   moved_.clear();
   uint64_t Rank = 0;
@@ -169,19 +170,28 @@ void TSpriteIndex::Refresh(TSprite& Sprite) {
 }
 
 void TSpriteIndex::Query(const TRect& Rect, const TSprite* Probe, std::vector<TSprite*>& Out) {
-  const auto From = static_cast<std::ptrdiff_t>(Out.size());
-  const uint64_t Stamp = NextStamp();
+  const size_t From = Out.size();
+  size_t Count = From;
   const TCells Cells = CellsOf(Rect);
   for (int Row = Cells.Top; Row <= Cells.Bottom; ++Row) {
     for (int Column = Cells.Left; Column <= Cells.Right; ++Column) {
-      for (TSprite* Sprite : Cell(Column, Row)) {
-        if (Sprite->index_.QueryStamp == Stamp) continue;
-        Sprite->index_.QueryStamp = Stamp;
-        if (Sprite != Probe && OverlapRect(Sprite->index_.Bounds, Rect)) Out.push_back(Sprite);
+      const std::vector<uint32_t>& List = Cell(Column, Row);
+      Out.resize(Count + List.size());
+      // Every box is written and the count moves on only for a listed one:
+      // which boxes those are is not for the branch predictor to guess.
+      for (const uint32_t Slot : List) {
+        const TBox& B = boxes_[Slot];
+        Out[Count] = B.Sprite;
+        const bool Listed = (std::max(B.Cells.Left, Cells.Left) == Column) &
+                            (std::max(B.Cells.Top, Cells.Top) == Row) & (B.Sprite != Probe) &
+                            (B.Bounds.Left < Rect.Right) & (Rect.Left < B.Bounds.Right) &
+                            (B.Bounds.Top < Rect.Bottom) & (Rect.Top < B.Bounds.Bottom);
+        Count += Listed;
       }
     }
   }
-  std::sort(Out.begin() + From, Out.end(), WalksBefore);
+  Out.resize(Count);
+  std::sort(Out.begin() + static_cast<std::ptrdiff_t>(From), Out.end(), WalksBefore);
 }
 
 }  // namespace zendrik

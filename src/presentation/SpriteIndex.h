@@ -21,11 +21,9 @@ struct TIndexEntry {
   bool Numbered = false;
   uint64_t Key = 0;
   uint64_t Created = 0;
-  TRect Bounds;  // as filed
-  int CellLeft = 0, CellTop = 0, CellRight = 0, CellBottom = 0;
+  uint32_t Slot = 0;  // of its box, while InGrid
   bool InGrid = false;
-  bool Moved = false;       // waits to be filed again
-  uint64_t QueryStamp = 0;  // the query that last listed the sprite
+  bool Moved = false;  // waits to be filed again
   // The probe that last decided whether the walk reaches the sprite's
   // children, and the answer.
   uint64_t VisitStamp = 0;
@@ -70,15 +68,25 @@ class TSpriteIndex {
     int Left, Top, Right, Bottom;
     bool operator==(const TCells&) const = default;
   };
+  // A filed sprite's bounds and cells, kept apart from the sprite in one
+  // dense array: the cells list slots of it, so a query reads the boxes near
+  // each other and goes to a sprite only to list it; a move within the same
+  // cells rewrites the box alone. A query lists a sprite only in the first
+  // cell that both it and the query cover.
+  struct TBox {
+    TRect Bounds;
+    TCells Cells;
+    TSprite* Sprite;
+  };
   TCells CellsOf(const TRect& Bounds) const;
   // Files the sprite under its current bounds.
   void File(TSprite& Sprite);
-  void Unfile(TSprite& Sprite);
+  void Unfile(uint32_t Slot);
   // Files Sprite (unless it is the top of the tree) and its subtree again.
   void Refresh(TSprite& Sprite);
   void Number(TSprite& Sprite, uint64_t& Rank, bool IsRoot);
   static bool SiblingBefore(const TSprite* A, const TSprite* B);
-  std::vector<TSprite*>& Cell(int Column, int Row) {
+  std::vector<uint32_t>& Cell(int Column, int Row) {
     return cells_[static_cast<size_t>(Row) * static_cast<size_t>(columns_) +
                   static_cast<size_t>(Column)];
   }
@@ -86,7 +94,8 @@ class TSpriteIndex {
   bool valid_ = false;
   int originX_ = 0, originY_ = 0;
   int columns_ = 1, rows_ = 1;
-  std::vector<std::vector<TSprite*>> cells_{1};
+  std::vector<std::vector<uint32_t>> cells_{1};
+  std::vector<TBox> boxes_;
   std::vector<TSprite*> added_;
   std::vector<TSprite*> moved_;
   uint64_t changes_ = 0;
