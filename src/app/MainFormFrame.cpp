@@ -50,7 +50,8 @@ void TMainForm::DXTimerTimer(TObject*, int LagCount) {
     if (CurrentSong && Settings().Music) CurrentSong->UpdateSong();
   } else {
     MoveFrame(LagCount);
-    DXDraw.Fill(0);
+    // Under an opaque sky the clearing would never show.
+    if (!DXSpriteEngine.DrawsWholeSurface()) DXDraw.Fill(0);
     StateFrame();
     DXSpriteEngine.DrawSprites();
     DrawGameInfo();

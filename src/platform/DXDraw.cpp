@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/PixelCopy.h"
+
 namespace zendrik {
 
 TDXDraw::TDXDraw() {
@@ -169,7 +171,11 @@ void TDXDraw::Flip() {
   SDL_Surface* Pixels = backBuffer_->Handle();
   if (!renderer_) {
     if (SDL_Surface* Window = SDL_GetWindowSurface(window_)) {
-      SDL_BlitSurface(Pixels, nullptr, Window, nullptr);
+      if (CopiesPlainly(Pixels, Window)) {
+        CopyPixels(Pixels, {0, 0, Pixels->w, Pixels->h}, Window, 0, 0);
+      } else {
+        SDL_BlitSurface(Pixels, nullptr, Window, nullptr);
+      }
       SDL_UpdateWindowSurface(window_);
     }
     return;

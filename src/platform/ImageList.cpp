@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/ListFile.h"
+#include "platform/PixelCopy.h"
 
 namespace zendrik {
 
@@ -121,7 +122,7 @@ void TPictureCollectionItem::Draw(TDXSurface* Dest, int X, int Y, int PatternInd
   // Only the visible pixels are copied: a frame around a see-through
   // window costs its frame, not the window.
   const TInkRuns& Runs = Ink(PatternIndex);
-  if (TInkRuns::Copies(Source->Handle(), Dest->Handle())) {
+  if (CopiesPlainly(Source->Handle(), Dest->Handle())) {
     Runs.Draw(Source->Handle(), Dest->Handle(), X, Y);
     return;
   }

@@ -3,21 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/PixelCopy.h"
+
 namespace zendrik {
-
-namespace {
-
-const uint32_t* RowOf(const SDL_Surface* Surface, int Y) {
-  return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(Surface->pixels) +
-                                           static_cast<ptrdiff_t>(Y) * Surface->pitch);
-}
-
-uint32_t* RowOf(SDL_Surface* Surface, int Y) {
-  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(Surface->pixels) +
-                                     static_cast<ptrdiff_t>(Y) * Surface->pitch);
-}
-
-}  // namespace
 
 TInkRuns::TInkRuns(const SDL_Surface* Source, const TRect& Pattern, uint32_t Key)
     : pattern_(Pattern) {
@@ -40,11 +28,6 @@ TInkRuns::TInkRuns(const SDL_Surface* Source, const TRect& Pattern, uint32_t Key
   }
   rowStart_.push_back(runs_.size());
   bounds_ = Ink.Left < Ink.Right ? Ink : TRect{Pattern.Left, Pattern.Top, Pattern.Left, Pattern.Top};
-}
-
-bool TInkRuns::Copies(const SDL_Surface* Source, const SDL_Surface* Dest) {
-  return Source->format->format == Dest->format->format && Source->format->BytesPerPixel == 4 &&
-         !SDL_MUSTLOCK(Source) && !SDL_MUSTLOCK(Dest);
 }
 
 void TInkRuns::Draw(const SDL_Surface* Source, SDL_Surface* Dest, int X, int Y) const {

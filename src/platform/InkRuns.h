@@ -23,10 +23,8 @@ class TInkRuns {
   // empty when there is none.
   const TRect& Bounds() const { return bounds_; }
 
-  // Whether the runs can copy from Source to Dest: both of 32 bits a
-  // pixel in one format. Otherwise SDL's blit does the conversion.
-  static bool Copies(const SDL_Surface* Source, const SDL_Surface* Dest);
-  // Copies the visible pixels of Source with the pattern's top-left corner
+  // For surfaces that CopiesPlainly (otherwise SDL's blit does the
+  // conversion): copies the visible pixels of Source with the pattern's top-left corner
   // at X, Y of Dest, within Dest's clip rectangle: what SDL's blit with
   // the colour key gives, byte for byte, for a source whose unused byte is
   // 0 (SDL's keyed blit writes only the colour bits).

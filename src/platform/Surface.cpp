@@ -1,6 +1,7 @@
 #include "platform/Surface.h"
 
 #include "platform/Canvas.h"
+#include "platform/PixelCopy.h"
 #include "support/Exceptions.h"
 
 namespace zendrik {
@@ -178,8 +179,12 @@ void TDXSurface::PrepareSource(bool Transparent) {
 
 void TDXSurface::Draw(int X, int Y, TDXSurface& Source, const TRect& SrcRect, bool Transparent) {
   if (SrcRect.IsEmpty()) return;
-  Source.PrepareSource(Transparent);
   SDL_Rect Src = ToSDL(SrcRect);
+  if (!Transparent && CopiesPlainly(Source.surface_, surface_)) {
+    CopyPixels(Source.surface_, Src, surface_, X, Y);
+    return;
+  }
+  Source.PrepareSource(Transparent);
   SDL_Rect Dest{X, Y, 0, 0};  // the blit reads only the position
   SDL_BlitSurface(Source.surface_, &Src, surface_, &Dest);
 }

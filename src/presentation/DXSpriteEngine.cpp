@@ -30,4 +30,8 @@ void TCustomDXSpriteEngine::DrawSprites() {
   if (DXDraw() && DXDraw()->Initialized()) engine_->DrawAll();
 }
 
+bool TCustomDXSpriteEngine::DrawsWholeSurface() const {
+  return DXDraw() && DXDraw()->Initialized() && engine_->DrawCoversSurface();
+}
+
 }  // namespace zendrik

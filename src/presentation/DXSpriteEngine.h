@@ -31,6 +31,9 @@ class TCustomDXSpriteEngine : public TObject {
   void MoveSprites(int Elapsed) { engine_->Move(Elapsed); }
   // Only while the display is set and initialised.
   void DrawSprites();
+  // Whether DrawSprites paints every pixel of the display: what was drawn
+  // before it never shows.
+  bool DrawsWholeSurface() const;
 
  private:
   void Notification(TDXDraw* Sender, TDXDrawNotifyType NotifyType);

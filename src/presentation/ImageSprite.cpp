@@ -247,6 +247,19 @@ TRect TBackgroundSprite::GetBounds() const {
                     static_cast<int>(std::min<int64_t>(H, INT32_MAX)));
 }
 
+bool TBackgroundSprite::CoversSurface() const {
+  // Wrapped, the cells repeat from one cell beyond each edge of the surface
+  // to one beyond the other.
+  int CW, CH;
+  if (!Wrap || !Picture || Picture->Transparent || !CellSize(CW, CH)) return false;
+  for (int Row = 0; Row < gridHeight_; ++Row) {
+    for (int Column = 0; Column < gridWidth_; ++Column) {
+      if (!Picture->PatternSurface(CellAt(Column, Row))) return false;
+    }
+  }
+  return true;
+}
+
 void TBackgroundSprite::Render() {
   int CW, CH;
   if (!CellSize(CW, CH) || !Engine() || !Engine()->Surface()) return;

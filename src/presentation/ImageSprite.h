@@ -67,6 +67,8 @@ class TBackgroundSprite : public TSprite {
   void Render() override;
   TRect GetBounds() const override;
   bool AcceptsCollision(TSprite* Other) override;
+  // Wrapped, with an opaque pattern in every cell.
+  bool CoversSurface() const override;
 
  private:
   // The size of pattern 0; false when there is nothing to draw or test.

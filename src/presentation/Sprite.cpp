@@ -267,6 +267,12 @@ void TSpriteEngine::DrawAll() {
   Draw();
 }
 
+bool TSpriteEngine::DrawCoversSurface() const {
+  if (!Visible || !surface_ || surfaceRect_.IsEmpty() || !lists_) return false;
+  return std::any_of(lists_->DrawOrder.begin(), lists_->DrawOrder.end(),
+                     [](const TSprite* S) { return S->Visible && S->CoversSurface(); });
+}
+
 void TSpriteEngine::Visit(TSprite* S, TSprite* Probe) {
   if (!S->Collidable) return;
   if (S != Probe && OverlapRect(S->GetBounds(), probeRect_)) Contact(S, Probe);

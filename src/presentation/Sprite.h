@@ -133,6 +133,9 @@ class TSprite : public TObject {
   virtual TRect GetBounds() const;
   // Both sprites of a contact must accept it.
   virtual bool AcceptsCollision(TSprite* Other);
+  // Whether Render paints every pixel of the engine's surface opaquely, so
+  // that nothing drawn before it shows.
+  virtual bool CoversSurface() const { return false; }
 
  private:
   friend class TSpriteEngine;
@@ -189,6 +192,9 @@ class TSpriteEngine : public TSprite {
   // inside a pass.
   void FreeDeadSprites();
   void DrawAll();
+  // Whether DrawAll paints every pixel of the surface opaquely: a visible
+  // child of the engine covers it.
+  bool DrawCoversSurface() const;
 
   // True while a move, draw or probe runs on this tree.
   bool InPass() const { return passDepth_ > 0; }

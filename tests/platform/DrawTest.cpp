@@ -1,6 +1,8 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -318,7 +320,20 @@ TEST_F(DrawTest, FlipAndFullScreenOnTheOffscreenDisplay) {
   EXPECT_EQ(Draw.Surface()->ClientRect(), (TRect{0, 0, 800, 600}));
   EXPECT_EQ(Draw.Surface()->BitCount(), 32);
   Draw.Fill(0x0000FF);
+  Draw.Surface()->FillRect({799, 0, 800, 1}, 0x123456);
+  Draw.Surface()->FillRect({0, 599, 1, 600}, 0x654321);
   Draw.Flip();
+  // The window shows the back buffer as it is.
+  SDL_Surface* Window = SDL_GetWindowSurface(Draw.Window());
+  ASSERT_NE(Window, nullptr);
+  SDL_Surface* Back = Draw.Surface()->Handle();
+  ASSERT_EQ(Window->format->format, Back->format->format);
+  for (int Y = 0; Y < 600; ++Y) {
+    ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(Window->pixels) + Y * Window->pitch,
+                          static_cast<uint8_t*>(Back->pixels) + Y * Back->pitch, 800 * 4),
+              0)
+        << "row " << Y;
+  }
   Draw.Options |= doFullScreen;
   Draw.Initialize();
   EXPECT_TRUE(Draw.CanDraw());

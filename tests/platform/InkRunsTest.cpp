@@ -1,7 +1,8 @@
-// The fast transparent draw against SDL's own blit with the colour key:
-// every pattern of every picture in the game's lists, drawn whole, at each
-// edge of the screen and clipped, must leave the screen byte for byte as
-// SDL's blit of the same pattern onto the same background leaves it.
+// The fast draws against SDL's own blit, with the colour key for
+// transparent pictures and without for opaque ones: every pattern of every
+// picture in the game's lists, drawn whole, at each edge of the screen and
+// clipped, must leave the screen byte for byte as SDL's blit of the same
+// pattern onto the same background leaves it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +46,32 @@ void Paint(TDXSurface& Screen) {
   return ::testing::AssertionSuccess();
 }
 
+// SDL's own blit of a pattern, from a copy of its surface: the picture's
+// surface keeps the colour key its owner gave SDL.
+class TSdlBlit {
+ public:
+  TSdlBlit(TPictureCollectionItem& Item, int Pattern)
+      : copy_(SDL_DuplicateSurface(Item.PatternSurface(Pattern)->Handle())),
+        rect_(Item.PatternRect(Pattern)) {
+    SDL_SetSurfaceBlendMode(copy_, SDL_BLENDMODE_NONE);
+    SDL_SetColorKey(copy_, Item.Transparent ? SDL_TRUE : SDL_FALSE,
+                    Item.PatternSurface(Pattern)->ColorKey());
+  }
+  ~TSdlBlit() { SDL_FreeSurface(copy_); }
+  TSdlBlit(const TSdlBlit&) = delete;
+  TSdlBlit& operator=(const TSdlBlit&) = delete;
+
+  void Draw(TDXSurface& Dest, int X, int Y) const {
+    SDL_Rect From{rect_.Left, rect_.Top, rect_.Right - rect_.Left, rect_.Bottom - rect_.Top};
+    SDL_Rect To{X, Y, 0, 0};
+    SDL_BlitSurface(copy_, &From, Dest.Handle(), &To);
+  }
+
+ private:
+  SDL_Surface* copy_;
+  TRect rect_;
+};
+
 // Whether a pixel of both patterns, drawn at their places, is not
 // transparent: every pixel of the overlap read against its colour key.
 bool PixelOverlapOfPictures(TPictureCollectionItem& A, int PA, int X, int Y,
@@ -73,16 +100,16 @@ TEST(InkRunsTest, EveryGamePictureDrawsAsSdlsBlitAtEveryEdge) {
   Draw.Initialize();
   TDXSurface Fast(800, 600, 32), Plain(800, 600, 32);
   ASSERT_EQ(Fast.Handle()->format->format, Draw.Surface()->Handle()->format->format);
-  int Pictures = 0, Draws = 0;
+  int Transparent = 0, Opaque = 0, Draws = 0;
   for (const auto& File : std::filesystem::directory_iterator(ZENDRIK_GAME_FILES)) {
     if (File.path().extension() != ".dxg") continue;
     TDXImageList List(&Draw);
     List.LoadFromFile(File.path().string());
     for (int Index = 0; Index < List.Count(); ++Index) {
       TPictureCollectionItem* Item = List.Items(Index);
-      if (!Item->Transparent) continue;
-      ++Pictures;
+      ++(Item->Transparent ? Transparent : Opaque);
       for (int Pattern = 0; Pattern < Item->PatternCount(); ++Pattern) {
+        const TSdlBlit Sdl(*Item, Pattern);
         const int W = Item->Width(), H = Item->Height();
         // Whole, across each edge and corner, and just out of sight.
         const std::pair<int, int> Places[] = {
@@ -93,7 +120,7 @@ TEST(InkRunsTest, EveryGamePictureDrawsAsSdlsBlitAtEveryEdge) {
           Paint(Fast);
           Paint(Plain);
           Item->Draw(&Fast, X, Y, Pattern);
-          Plain.Draw(X, Y, *Item->PatternSurface(Pattern), Item->PatternRect(Pattern), true);
+          Sdl.Draw(Plain, X, Y);
           ++Draws;
           ASSERT_TRUE(SameBytes(Fast, Plain))
               << File.path().filename() << " item " << Index << " pattern " << Pattern << " at "
@@ -102,7 +129,8 @@ TEST(InkRunsTest, EveryGamePictureDrawsAsSdlsBlitAtEveryEdge) {
       }
     }
   }
-  EXPECT_GT(Pictures, 20);
+  EXPECT_GT(Transparent, 20);
+  EXPECT_GT(Opaque, 0);
   RecordProperty("Draws", Draws);
 }
 
@@ -114,13 +142,16 @@ TEST(InkRunsTest, AClipRectangleBoundsTheDrawAsItBoundsSdls) {
   TPictureCollectionItem* Item = List.Items(0);
   TDXSurface Fast(800, 600, 32), Plain(800, 600, 32);
   const SDL_Rect Clip{50, 60, 37, 23};
-  for (TDXSurface* S : {&Fast, &Plain}) {
-    Paint(*S);
-    SDL_SetClipRect(S->Handle(), &Clip);
+  for (const bool Transparent : {true, false}) {
+    Item->Transparent = Transparent;
+    for (TDXSurface* S : {&Fast, &Plain}) {
+      Paint(*S);
+      SDL_SetClipRect(S->Handle(), &Clip);
+    }
+    Item->Draw(&Fast, 40, 45, 0);
+    TSdlBlit(*Item, 0).Draw(Plain, 40, 45);
+    EXPECT_TRUE(SameBytes(Fast, Plain)) << (Transparent ? "transparent" : "opaque");
   }
-  Item->Draw(&Fast, 40, 45, 0);
-  Plain.Draw(40, 45, *Item->PatternSurface(0), Item->PatternRect(0), true);
-  EXPECT_TRUE(SameBytes(Fast, Plain));
 }
 
 TEST(InkRunsTest, ContactsOfRunsAreThoseOfThePixels) {

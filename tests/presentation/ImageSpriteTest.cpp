@@ -253,6 +253,58 @@ TEST_F(ImageSpriteTest, BackgroundDrawsItsCellsOnceOrRepeated) {
   EXPECT_EQ(Surface.Pixel(99, 99), Blue);  // 99 + 3 = 102 = 4 × 24 + 6: cell 0
 }
 
+TEST_F(ImageSpriteTest, AWrappedOpaqueBackgroundCoversTheSurfaceWhereverItStands) {
+  // Two opaque 7 × 5 patterns, odd sizes so that no position lines up.
+  TPictureCollectionItem* Tiles =
+      Pictures.Add(14, 5, 7, 5, [](int X, int Y) { return X < 7 ? Red : Blue + Y; });
+  Tiles->Transparent = false;
+  auto* Grid = new TBackgroundSprite(&Engine);
+  Grid->Picture = Tiles;
+  Grid->SetGridSize(2, 3);
+  Grid->Cells = {1, 0, 0, 1, 1, 1};
+  Grid->Wrap = true;
+  EXPECT_TRUE(Engine.DrawCoversSurface());
+  // Whatever the surface held, the drawing comes out the same.
+  for (const auto& [X, Y] : std::vector<std::pair<double, double>>{
+           {0, 0}, {-3, -1}, {6.5, 4.9}, {-20, 13}, {101, -250}, {-1e6, 3e5}}) {
+    Grid->X = X;
+    Grid->Y = Y;
+    Surface.Fill(0);
+    Engine.DrawAll();
+    std::vector<uint32_t> Cleared;
+    for (int PY = 0; PY < 100; ++PY) {
+      for (int PX = 0; PX < 100; ++PX) Cleared.push_back(Surface.Pixel(PX, PY));
+    }
+    Surface.Fill(White);
+    Engine.DrawAll();
+    for (int PY = 0; PY < 100; ++PY) {
+      for (int PX = 0; PX < 100; ++PX) {
+        ASSERT_EQ(Surface.Pixel(PX, PY), Cleared[static_cast<size_t>(PY * 100 + PX)])
+            << "at " << PX << ", " << PY << " with the grid at " << X << ", " << Y;
+      }
+    }
+  }
+  // What leaves a pixel to the clearing does not cover.
+  const std::vector<std::pair<const char*, std::function<void()>>> Gaps{
+      {"transparent", [&] { Tiles->Transparent = true; }},
+      {"not wrapped", [&] { Grid->Wrap = false; }},
+      {"an empty cell", [&] { Grid->Cells[4] = -1; }},
+      {"a pattern beyond the picture", [&] { Grid->Cells[4] = 2; }},
+      {"hidden", [&] { Grid->Visible = false; }},
+      {"the engine hidden", [&] { Engine.Visible = false; }},
+  };
+  for (const auto& [Name, Open] : Gaps) {
+    Open();
+    EXPECT_FALSE(Engine.DrawCoversSurface()) << Name;
+    Tiles->Transparent = false;
+    Grid->Wrap = true;
+    Grid->Cells[4] = 1;
+    Grid->Visible = true;
+    Engine.Visible = true;
+    EXPECT_TRUE(Engine.DrawCoversSurface()) << Name;
+  }
+}
+
 TEST_F(ImageSpriteTest, BackgroundAcceptsContactsOnSolidCellsOnly) {
   for (bool Wrap : {false, true}) {
     auto* Grid = new TBackgroundSprite(&Engine);
