@@ -92,7 +92,8 @@ void TDXDraw::Initialize() {
     if ((Options & (doHardware | doFullScreen | doWaitVBlank)) || !SDL_GetWindowSurface(window_)) {
       OpenRenderer();
     }
-    backBuffer_ = std::make_unique<TDXSurface>(SurfaceWidth, SurfaceHeight, 32);
+    backBuffer_ = WindowBackBuffer();
+    if (!backBuffer_) backBuffer_ = std::make_unique<TDXSurface>(SurfaceWidth, SurfaceHeight, 32);
     backBuffer_->Fill(0);
   } catch (...) {
     CloseDisplay();
@@ -135,8 +136,20 @@ void TDXDraw::OpenRenderer() {
   if (!texture_) throw EDXDrawError(Format("Cannot create a texture: %s", SDL_GetError()));
 }
 
+std::unique_ptr<TDXSurface> TDXDraw::WindowBackBuffer() {
+  if (renderer_) return nullptr;
+  SDL_Surface* Window = SDL_GetWindowSurface(window_);
+  if (!Window || Window->w != SurfaceWidth || Window->h != SurfaceHeight ||
+      Window->format->format != TDXSurface::FormatOfDepth(32) || SDL_MUSTLOCK(Window)) {
+    return nullptr;
+  }
+  drawsOnWindow_ = true;
+  return TDXSurface::Borrowing(Window);
+}
+
 void TDXDraw::CloseDisplay() {
   backBuffer_.reset();
+  drawsOnWindow_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -170,6 +183,19 @@ void TDXDraw::Flip() {
   Release();
   SDL_Surface* Pixels = backBuffer_->Handle();
   if (!renderer_) {
+    if (drawsOnWindow_) {
+      if (SDL_UpdateWindowSurface(window_) == 0) return;
+      // The window's size changed and its surface with it; the old one lives
+      // until the next asking for the new one. The picture moves to a buffer
+      // of its own, copied to the window from now on.
+      SDL_Surface* Own =
+          SDL_CreateRGBSurfaceWithFormat(0, Pixels->w, Pixels->h, 32, Pixels->format->format);
+      if (!Own) return;
+      CopyPixels(Pixels, {0, 0, Pixels->w, Pixels->h}, Own, 0, 0);
+      backBuffer_->Replace(Own);
+      drawsOnWindow_ = false;
+      Pixels = Own;
+    }
     if (SDL_Surface* Window = SDL_GetWindowSurface(window_)) {
       if (CopiesPlainly(Pixels, Window)) {
         CopyPixels(Pixels, {0, 0, Pixels->w, Pixels->h}, Window, 0, 0);

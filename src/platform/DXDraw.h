@@ -87,7 +87,8 @@ class TDXDraw : public TObject {
   bool Initialized() const { return initialized_; }
   bool CanDraw() const { return initialized_ && backBuffer_ != nullptr; }
 
-  // The back buffer; none while the surface is not initialised.
+  // The back buffer; none while the surface is not initialised. A plain
+  // window's own surface where it can be: only Flip shows it.
   TDXSurface* Surface() const { return backBuffer_.get(); }
   void Fill(uint32_t Color);
   // The back buffer's text canvas; every use ends with Release.
@@ -123,6 +124,10 @@ class TDXDraw : public TObject {
   // where the options ask for one).
   void OpenRenderer();
   void CloseDisplay();
+  // The window's own surface as the back buffer, where a plain window
+  // has one of the back buffer's size and format: drawing on it leaves
+  // nothing to copy at the flip. None otherwise.
+  std::unique_ptr<TDXSurface> WindowBackBuffer();
 
   bool initialized_ = false;
   bool initializing_ = false;
@@ -131,6 +136,7 @@ class TDXDraw : public TObject {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<TDXSurface> backBuffer_;
+  bool drawsOnWindow_ = false;  // the back buffer is the window's surface
   std::vector<std::pair<const void*, TDXDrawNotifyEvent>> handlers_;
 };
 

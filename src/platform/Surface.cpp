@@ -8,21 +8,6 @@ namespace zendrik {
 
 namespace {
 
-Uint32 FormatOfDepth(int BitCount) {
-  switch (BitCount) {
-    case 8:
-      return SDL_PIXELFORMAT_INDEX8;
-    case 16:
-      return SDL_PIXELFORMAT_RGB565;
-    case 24:
-      return SDL_PIXELFORMAT_RGB24;
-    case 32:
-      return SDL_PIXELFORMAT_RGB888;
-    default:
-      throw Exception(Format("Surfaces of %d bits per pixel are not supported", BitCount));
-  }
-}
-
 // The 16 fixed colours of a paletted surface; the rest of its palette is grey.
 void SetDefaultPalette(SDL_Palette* Palette) {
   static const SDL_Color Fixed[16] = {
@@ -59,6 +44,21 @@ SDL_Rect ToSDL(const TRect& R) { return {R.Left, R.Top, R.Right - R.Left, R.Bott
 
 }  // namespace
 
+Uint32 TDXSurface::FormatOfDepth(int BitCount) {
+  switch (BitCount) {
+    case 8:
+      return SDL_PIXELFORMAT_INDEX8;
+    case 16:
+      return SDL_PIXELFORMAT_RGB565;
+    case 24:
+      return SDL_PIXELFORMAT_RGB24;
+    case 32:
+      return SDL_PIXELFORMAT_RGB888;
+    default:
+      throw Exception(Format("Surfaces of %d bits per pixel are not supported", BitCount));
+  }
+}
+
 TDXSurface::TDXSurface(int Width, int Height, int BitCount)
     : TDXSurface(
           SDL_CreateRGBSurfaceWithFormat(0, Width, Height, BitCount, FormatOfDepth(BitCount))) {
@@ -70,9 +70,24 @@ TDXSurface::TDXSurface(SDL_Surface* Surface) : surface_(Surface) {
   SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
 }
 
+std::unique_ptr<TDXSurface> TDXSurface::Borrowing(SDL_Surface* Surface) {
+  auto Borrowed = std::make_unique<TDXSurface>(Surface);
+  Borrowed->owned_ = false;
+  return Borrowed;
+}
+
+void TDXSurface::Replace(SDL_Surface* Surface) {
+  if (owned_) SDL_FreeSurface(surface_);
+  surface_ = Surface;
+  owned_ = true;
+  SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+  keyCacheValid_ = false;
+  keySet_ = false;
+}
+
 TDXSurface::~TDXSurface() {
   canvas_.reset();
-  SDL_FreeSurface(surface_);
+  if (owned_) SDL_FreeSurface(surface_);
 }
 
 bool TDXSurface::Lock(const TRect* Rect, TLockInfo& Info) {

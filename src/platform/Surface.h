@@ -37,6 +37,13 @@ class TDXSurface : public TObject {
   TDXSurface(int Width, int Height, int BitCount = 32);
   // Takes ownership of Surface.
   explicit TDXSurface(SDL_Surface* Surface);
+  // Draws on Surface, which stays its owner's (a window's surface).
+  static std::unique_ptr<TDXSurface> Borrowing(SDL_Surface* Surface);
+  // Goes on with Surface, of the same size and format and owned from now
+  // on, in place of the one it had; its users keep this object.
+  void Replace(SDL_Surface* Surface);
+  // The SDL pixel format of a surface of that depth.
+  static Uint32 FormatOfDepth(int BitCount);
   ~TDXSurface() override;
   const char* ClassName() const override { return "TDXSurface"; }
 
@@ -86,6 +93,7 @@ class TDXSurface : public TObject {
   void PrepareSource(bool Transparent);
 
   SDL_Surface* surface_;
+  bool owned_ = true;
   int lockCount_ = 0;
   uint32_t transparentColor_ = 0;
   mutable bool keyCacheValid_ = false;

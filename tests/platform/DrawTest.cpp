@@ -316,6 +316,8 @@ TEST_F(DrawTest, NotificationsOnRegistrationAndAcrossInitialisation) {
 }
 
 TEST_F(DrawTest, FlipAndFullScreenOnTheOffscreenDisplay) {
+  Draw.Options = doCenter;  // a plain window, which shows its own surface
+  Draw.Initialize();
   ASSERT_TRUE(Draw.CanDraw());
   EXPECT_EQ(Draw.Surface()->ClientRect(), (TRect{0, 0, 800, 600}));
   EXPECT_EQ(Draw.Surface()->BitCount(), 32);
@@ -347,6 +349,33 @@ TEST_F(DrawTest, FlipAndFullScreenOnTheOffscreenDisplay) {
   SDL_GetWindowSize(Draw.Window(), &W, &H);
   EXPECT_EQ(W, 800);
   EXPECT_EQ(H, 600);
+}
+
+TEST_F(DrawTest, AWindowResizedUnderThePictureStillShowsIt) {
+  // A window manager may size the window: its surface goes, and the
+  // picture drawn on it must reach the new one whole.
+  Draw.Options = doCenter;  // a plain window, drawn on its own surface
+  Draw.Initialize();
+  ASSERT_TRUE(Draw.CanDraw());
+  ASSERT_EQ(Draw.Surface()->Handle(), SDL_GetWindowSurface(Draw.Window()));
+  TDXSurface* Back = Draw.Surface();
+  Draw.Fill(0x0000FF);
+  Back->FillRect({10, 20, 11, 21}, 0x123456);
+  SDL_SetWindowSize(Draw.Window(), 640, 480);
+  Draw.Flip();
+  EXPECT_EQ(Draw.Surface(), Back);  // the same object for those who hold it
+  EXPECT_EQ(Back->Pixel(10, 20), 0x123456u);
+  EXPECT_EQ(Back->Pixel(799, 599), 0x0000FFu);
+  const auto WindowPixel = [&](int X, int Y) {
+    SDL_Surface* Window = SDL_GetWindowSurface(Draw.Window());
+    return reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(Window->pixels) +
+                                             Y * Window->pitch)[X] &
+           0xFFFFFF;
+  };
+  EXPECT_EQ(WindowPixel(10, 20), 0x563412u);  // $BBGGRR as SDL's RGB888
+  Back->FillRect({0, 0, 1, 1}, 0xABCDEF);
+  Draw.Flip();
+  EXPECT_EQ(WindowPixel(0, 0), 0xEFCDABu);
 }
 
 TEST_F(DrawTest, AGraphicsCardIsARenderNodeOrNvidiasDevice) {
