@@ -259,6 +259,29 @@ TTF_Font* TCanvas::Selected() {
 
 void TCanvas::Release() { selected_ = nullptr; }
 
+TCanvas::~TCanvas() {
+  for (const auto& Entry : drawn_) SDL_FreeSurface(Entry.second);
+}
+
+SDL_Surface* TCanvas::Rendered(const TRun& Run, uint32_t Color) {
+  // A change of the fonts may close faces: their drawings go with them. The
+  // few texts of a screen stay well under the bound; past it (a counter
+  // running through its values) the drawings start afresh.
+  constexpr size_t Bound = 256;
+  if (drawnFor_ != Fonts().Generation() || drawn_.size() >= Bound) {
+    for (const auto& Entry : drawn_) SDL_FreeSurface(Entry.second);
+    drawn_.clear();
+    drawnFor_ = Fonts().Generation();
+  }
+  auto Key = std::make_tuple(Run.Face, Run.Text, Color);
+  if (const auto It = drawn_.find(Key); It != drawn_.end()) return It->second;
+  SDL_Surface* Glyphs = TTF_RenderUTF8_Blended(Run.Face, Run.Text.c_str(), ToSDLColor(Color));
+  if (!Glyphs) return nullptr;
+  SDL_SetSurfaceBlendMode(Glyphs, SDL_BLENDMODE_BLEND);
+  drawn_.emplace(std::move(Key), Glyphs);
+  return Glyphs;
+}
+
 std::vector<TCanvas::TRun> TCanvas::Runs(const std::string& Text) {
   TTF_Font* Primary = Selected();
   const std::u32string Chars = DecodeUtf8(Text);
@@ -308,14 +331,11 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
     surface_.FillRect({X, Y, X + Width, Y + TextHeight(Text)}, Brush.Color);
   }
   for (const TRun& Run : Parts) {
-    SDL_Surface* Glyphs =
-        TTF_RenderUTF8_Blended(Run.Face, Run.Text.c_str(), ToSDLColor(Font.Color));
+    SDL_Surface* Glyphs = Rendered(Run, Font.Color);
     if (!Glyphs) continue;
-    SDL_SetSurfaceBlendMode(Glyphs, SDL_BLENDMODE_BLEND);
     // A fallback face shares the selected one's baseline.
     SDL_Rect Dest{X, Y + TTF_FontAscent(Primary) - TTF_FontAscent(Run.Face), 0, 0};
     SDL_BlitSurface(Glyphs, nullptr, surface_.Handle(), &Dest);
-    SDL_FreeSurface(Glyphs);
     if (Parts.size() > 1) X += RunWidth(Run);
   }
 }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/Region.h"
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Surface;
 
 namespace zendrik {
 
@@ -45,6 +48,7 @@ bool RemoveFontResource(const std::string& Path);
 class TCanvas {
  public:
   explicit TCanvas(TDXSurface& Surface) : surface_(Surface) {}
+  ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -69,11 +73,18 @@ class TCanvas {
   TTF_Font* Selected();
   std::vector<TRun> Runs(const std::string& Text);
   static int RunWidth(const TRun& Run);
+  // The run as the face draws it in Color. Drawings are kept: a frame draws
+  // mostly the texts of the frame before, and laying text out costs more
+  // than the copy.
+  SDL_Surface* Rendered(const TRun& Run, uint32_t Color);
 
   TDXSurface& surface_;
   TTF_Font* selected_ = nullptr;
   TFont selectedFont_;
   int generation_ = -1;
+  // Drawings by face, text and colour, of the fonts' generation drawnFor_.
+  std::map<std::tuple<TTF_Font*, std::string, uint32_t>, SDL_Surface*> drawn_;
+  int drawnFor_ = -1;
 };
 
 }  // namespace zendrik

@@ -430,6 +430,45 @@ TEST_F(DrawTest, CanvasWritesTextInTheFontColourOnAClearBrush) {
   Draw.Release();
 }
 
+TEST_F(DrawTest, TextDrawnAgainComesOutAsDrawnFresh) {
+  // Each text as a canvas of its own draws it the first time.
+  const auto Drawn = [&](TCanvas& Canvas, const std::string& Text, uint32_t Color,
+                         TFontStyles Style) {
+    Draw.Fill(Back);
+    Canvas.Font.Name = "Times New Roman";
+    Canvas.Font.Size = 18;
+    Canvas.Font.Style = Style;
+    Canvas.Font.Color = Color;
+    Canvas.Brush.Style = TBrushStyle::bsClear;
+    Canvas.TextOut(3, 4, Text);
+    std::vector<uint32_t> Pixels;
+    for (int Y = 0; Y < 40; ++Y) {
+      for (int X = 0; X < 200; ++X) Pixels.push_back(Draw.Surface()->Pixel(X, Y));
+    }
+    return Pixels;
+  };
+  struct TCase {
+    std::string Text;
+    uint32_t Color;
+    TFontStyles Style;
+  };
+  const std::vector<TCase> Cases{{"Score 100", 0x00FF00, 0},
+                                 {"Score 100", 0x0000FF, 0},
+                                 {"Score 100", 0x00FF00, fsBold},
+                                 {"Score 200", 0x00FF00, 0},
+                                 {"Score 100", 0x00FF00, 0}};
+  TCanvas& Kept = Draw.Canvas();
+  for (int Round = 0; Round < 2; ++Round) {
+    for (const TCase& Case : Cases) {
+      TCanvas Fresh(*Draw.Surface());
+      const auto Expected = Drawn(Fresh, Case.Text, Case.Color, Case.Style);
+      EXPECT_EQ(Drawn(Kept, Case.Text, Case.Color, Case.Style), Expected)
+          << Case.Text << " " << std::hex << Case.Color << " round " << Round;
+    }
+  }
+  Draw.Release();
+}
+
 TEST_F(DrawTest, CharactersTheFontLacksComeFromAFontThatHasThem) {
   FcCharSet* Wanted = FcCharSetCreate();
   FcCharSetAddChar(Wanted, U'日');
