@@ -3,8 +3,6 @@
 // drawing fails.
 #pragma once
 
-#include <SDL2/SDL.h>
-
 #include "dlglib/Widget.h"
 #include "platform/Canvas.h"
 
@@ -26,23 +24,6 @@ class TCanvasUse {
  private:
   TFont saved_;
   bool restore_;
-};
-
-// Limits drawing on a surface to a rectangle for one scope.
-class TClipTo {
- public:
-  TClipTo(TDXSurface& Surface, const TRect& Rect) : surface_(Surface.Handle()) {
-    SDL_GetClipRect(surface_, &saved_);
-    const SDL_Rect Clip{Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top};
-    SDL_SetClipRect(surface_, &Clip);
-  }
-  ~TClipTo() { SDL_SetClipRect(surface_, &saved_); }
-  TClipTo(const TClipTo&) = delete;
-  TClipTo& operator=(const TClipTo&) = delete;
-
- private:
-  SDL_Surface* surface_;
-  SDL_Rect saved_;
 };
 
 }  // namespace zendrik

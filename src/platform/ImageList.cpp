@@ -130,6 +130,12 @@ void TPictureCollectionItem::Draw(TDXSurface* Dest, int X, int Y, int PatternInd
   Dest->Draw(X + Bounds.Left - Pattern.Left, Y + Bounds.Top - Pattern.Top, *Source, Bounds, true);
 }
 
+TRect TPictureCollectionItem::SolidRect(int PatternIndex) {
+  if (!PatternSurface(PatternIndex)) return {};
+  if (!Transparent) return {0, 0, Width(), Height()};
+  return Ink(PatternIndex).SolidBand();
+}
+
 std::optional<bool> TPictureCollectionItem::InkTouches(int PatternIndex, int X, int Y,
                                                        TPictureCollectionItem& Other,
                                                        int OtherPattern, int OtherX, int OtherY) {

@@ -64,6 +64,10 @@ class TPictureCollectionItem : public TObject {
   // Whether a visible pixel of pattern PatternIndex drawn at X, Y lies on
   // one of Other's pattern OtherPattern drawn at OtherX, OtherY; none when
   // either pattern is out of range or not prepared.
+  // Where pattern PatternIndex is opaque whatever lies beneath, from its
+  // top-left corner: all of it for an opaque picture, else the solid band of
+  // its visible pixels; empty out of range or not prepared.
+  TRect SolidRect(int PatternIndex);
   std::optional<bool> InkTouches(int PatternIndex, int X, int Y, TPictureCollectionItem& Other,
                                  int OtherPattern, int OtherX, int OtherY);
 

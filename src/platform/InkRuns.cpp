@@ -27,6 +27,22 @@ TInkRuns::TInkRuns(const SDL_Surface* Source, const TRect& Pattern, uint32_t Key
     }
   }
   rowStart_.push_back(runs_.size());
+  const int Width = Pattern.Right - Pattern.Left, Height = Pattern.Bottom - Pattern.Top;
+  // Where the band along each edge ends: every row's run from that edge
+  // reaches at least so far.
+  int LeftEnd = Width, RightStart = 0;
+  for (size_t Row = 0; Row + 1 < rowStart_.size(); ++Row) {
+    const size_t First = rowStart_[Row], End = rowStart_[Row + 1];
+    LeftEnd = First < End && runs_[First].Start == 0 ? std::min(LeftEnd, runs_[First].Length) : 0;
+    RightStart = First < End && runs_[End - 1].Start + runs_[End - 1].Length == Width
+                     ? std::max(RightStart, runs_[End - 1].Start)
+                     : Width;
+  }
+  if (Height > 0 && LeftEnd >= Width - RightStart && LeftEnd > 0) {
+    solidBand_ = {0, 0, LeftEnd, Height};
+  } else if (Height > 0 && RightStart < Width) {
+    solidBand_ = {RightStart, 0, Width, Height};
+  }
   bounds_ = Ink.Left < Ink.Right ? Ink : TRect{Pattern.Left, Pattern.Top, Pattern.Left, Pattern.Top};
 }
 

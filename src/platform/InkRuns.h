@@ -22,6 +22,10 @@ class TInkRuns {
   // The smallest rectangle holding every visible pixel (in the source);
   // empty when there is none.
   const TRect& Bounds() const { return bounds_; }
+  // The wider of the two bands of whole rows' height at the pattern's left
+  // and right edges where every pixel is visible, from the pattern's
+  // top-left corner; empty when neither edge has one.
+  const TRect& SolidBand() const { return solidBand_; }
 
   // For surfaces that CopiesPlainly (otherwise SDL's blit does the
   // conversion): copies the visible pixels of Source with the pattern's top-left corner
@@ -42,6 +46,7 @@ class TInkRuns {
   };
   TRect pattern_;
   TRect bounds_;
+  TRect solidBand_;
   std::vector<TRun> runs_;
   std::vector<size_t> rowStart_;  // runs of pattern row r: [rowStart_[r], rowStart_[r + 1])
 };

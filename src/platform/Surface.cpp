@@ -213,6 +213,11 @@ void TDXSurface::StretchDraw(const TRect& DestRect, TDXSurface& Source, const TR
   SDL_BlitScaled(Source.surface_, &Src, surface_, &Dest);
 }
 
+TRect TDXSurface::ClipRect() const {
+  const SDL_Rect& R = surface_->clip_rect;
+  return {R.x, R.y, R.x + R.w, R.y + R.h};
+}
+
 TCanvas& TDXSurface::Canvas() {
   if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
   return *canvas_;

@@ -83,6 +83,9 @@ class TDXSurface : public TObject {
   void StretchDraw(const TRect& DestRect, TDXSurface& Source, const TRect& SrcRect,
                    bool Transparent);
 
+  // Drawing reaches only this rectangle.
+  TRect ClipRect() const;
+
   // The text canvas on this surface, created on first use.
   TCanvas& Canvas();
 
@@ -104,6 +107,23 @@ class TDXSurface : public TObject {
   bool keyOn_ = false;
   uint32_t keyValue_ = 0;
   std::unique_ptr<TCanvas> canvas_;
+};
+
+// Limits drawing on a surface to a rectangle for one scope.
+class TClipTo {
+ public:
+  TClipTo(TDXSurface& Surface, const TRect& Rect) : surface_(Surface.Handle()) {
+    SDL_GetClipRect(surface_, &saved_);
+    const SDL_Rect Clip{Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top};
+    SDL_SetClipRect(surface_, &Clip);
+  }
+  ~TClipTo() { SDL_SetClipRect(surface_, &saved_); }
+  TClipTo(const TClipTo&) = delete;
+  TClipTo& operator=(const TClipTo&) = delete;
+
+ private:
+  SDL_Surface* surface_;
+  SDL_Rect saved_;
 };
 
 }  // namespace zendrik

@@ -135,6 +135,14 @@ TRect TImageSprite::DrawRect() const {
   return OffsetRect(GetBounds(), (Width - PictureWidth) / 2, (Height - PictureHeight) / 2);
 }
 
+TRect TImageSprite::SolidRect() {
+  if (!Picture) return {};
+  const TRect Solid = Picture->SolidRect(CurrentPattern());
+  if (Solid.IsEmpty()) return {};
+  const TRect R = DrawRect();
+  return OffsetRect(Solid, R.Left, R.Top);
+}
+
 void TImageSprite::Render() {
   if (!Picture || !Engine()) return;
   const TRect R = DrawRect();
@@ -260,10 +268,29 @@ bool TBackgroundSprite::CoversSurface() const {
   return true;
 }
 
+TRect TBackgroundSprite::UncoveredClip(TRect Clip) {
+  if (Parent() != Engine() || !Parent()->DrawOrder()) return Clip;
+  const std::vector<TSprite*>& Order = *Parent()->DrawOrder();
+  for (auto It = std::find(Order.begin(), Order.end(), this); It != Order.end(); ++It) {
+    if (*It == this || !(*It)->Visible) continue;
+    const TRect Cover = (*It)->CoverRect();
+    // Only a band of the clip's whole height at one of its sides: what is
+    // left stays a rectangle.
+    if (Cover.IsEmpty() || Cover.Top > Clip.Top || Cover.Bottom < Clip.Bottom) continue;
+    if (Cover.Left <= Clip.Left && Cover.Right > Clip.Left) {
+      Clip.Left = std::min(Cover.Right, Clip.Right);
+    } else if (Cover.Right >= Clip.Right && Cover.Left < Clip.Right) {
+      Clip.Right = std::max(Cover.Left, Clip.Left);
+    }
+  }
+  return Clip;
+}
+
 void TBackgroundSprite::Render() {
   int CW, CH;
   if (!CellSize(CW, CH) || !Engine() || !Engine()->Surface()) return;
   TDXSurface* Target = Engine()->Surface();
+  const TClipTo Clip(*Target, UncoveredClip(Target->ClipRect()));
   const TRect& Surface = Engine()->SurfaceRect();
   const int Columns = (Surface.Right + CW) / CW + 1;
   const int Rows = (Surface.Bottom + CH) / CH + 1;

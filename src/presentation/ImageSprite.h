@@ -35,6 +35,8 @@ class TImageSprite : public TSprite {
   int CurrentPattern() const { return TruncToInt(FramePos) + FirstFrame; }
   // The bounds moved so that the picture is centred on the sprite.
   TRect DrawRect() const;
+  // Where the current pattern, drawn by Render, is opaque on the surface.
+  TRect SolidRect();
 
   void Render() override;
   void Advance(int Elapsed) override;
@@ -69,6 +71,9 @@ class TBackgroundSprite : public TSprite {
   bool AcceptsCollision(TSprite* Other) override;
   // Wrapped, with an opaque pattern in every cell.
   bool CoversSurface() const override;
+  // Clip less the side bands that sprites drawn after this one, beside it
+  // under the engine, cover opaquely: where Render draws.
+  TRect UncoveredClip(TRect Clip);
 
  private:
   // The size of pattern 0; false when there is nothing to draw or test.

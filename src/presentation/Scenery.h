@@ -24,6 +24,8 @@ class TGameBase : public TImageSprite {
  public:
   using TImageSprite::TImageSprite;
   const char* ClassName() const override { return "TGameBase"; }
+  // The frame's solid side: the sky beneath it need not be drawn.
+  TRect CoverRect() override { return SolidRect(); }
 };
 
 // Slides right from X = -562 until closed at X >= 0, or left from where it

@@ -136,6 +136,9 @@ class TSprite : public TObject {
   // Whether Render paints every pixel of the engine's surface opaquely, so
   // that nothing drawn before it shows.
   virtual bool CoversSurface() const { return false; }
+  // A rectangle of the surface that Render paints opaquely whatever lies
+  // beneath; empty where none is known.
+  virtual TRect CoverRect() { return {}; }
 
  private:
   friend class TSpriteEngine;

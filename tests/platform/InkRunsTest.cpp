@@ -154,6 +154,42 @@ TEST(InkRunsTest, AClipRectangleBoundsTheDrawAsItBoundsSdls) {
   }
 }
 
+TEST(InkRunsTest, SolidBandsAreTheWholeHeightOpaqueSides) {
+  TDXDraw Draw;
+  Draw.Initialize();
+  TDXImageList List(&Draw);
+  const auto Add = [&](std::initializer_list<const char*> Rows, bool Transparent) {
+    const int H = static_cast<int>(Rows.size()), W = static_cast<int>(std::strlen(*Rows.begin()));
+    auto Picture = std::make_unique<TDXSurface>(W, H, 32);
+    int Y = 0;
+    for (const char* Row : Rows) {
+      for (int X = 0; X < W; ++X)
+        Picture->FillRect({X, Y, X + 1, Y + 1}, Row[X] == '#' ? 0xFF : 0x00FF00);
+      ++Y;
+    }
+    TPictureCollectionItem* Item = List.Add();
+    Item->Transparent = Transparent;
+    Item->SetTransparentColor(0x00FF00);
+    Item->SetPicture(std::move(Picture));
+    Item->Restore();
+    return Item->SolidRect(0);
+  };
+  EXPECT_EQ(Add({"..###", ".####", "...##"}, true), (TRect{3, 0, 5, 3}));
+  EXPECT_EQ(Add({"##...", "###.#", "##..#"}, true), (TRect{0, 0, 2, 3}));  // the wider side
+  EXPECT_EQ(Add({"#...#", "#...#", "....#"}, true), (TRect{4, 0, 5, 3}));  // a row breaks one
+  EXPECT_EQ(Add({"#####", "##.##", "#####"}, true), (TRect{0, 0, 2, 3}));
+  EXPECT_EQ(Add({".###.", ".###.", ".###."}, true), (TRect{}));             // no side
+  EXPECT_EQ(Add({".###.", ".###.", ".###."}, false), (TRect{0, 0, 5, 3}));  // drawn opaque
+
+  // The cockpit frame of the game hides the sky under its panel.
+  TDXImageList Main(&Draw);
+  Main.LoadFromFile(std::string(ZENDRIK_GAME_FILES) + "/Game.dxg");
+  const TRect Panel = Main.Find("GameBase")->SolidRect(0);
+  EXPECT_EQ(Panel.Right, 800);
+  EXPECT_EQ(Panel.Bottom - Panel.Top, 600);
+  EXPECT_LT(Panel.Left, 600);
+}
+
 TEST(InkRunsTest, ContactsOfRunsAreThoseOfThePixels) {
   TDXDraw Draw;
   Draw.Initialize();

@@ -6,6 +6,7 @@
 
 #include "SpriteFixtures.h"
 #include "platform/Surface.h"
+#include "presentation/Scenery.h"
 
 using namespace zendrik;
 using namespace zendrik::test;
@@ -302,6 +303,61 @@ TEST_F(ImageSpriteTest, AWrappedOpaqueBackgroundCoversTheSurfaceWhereverItStands
     Grid->Visible = true;
     Engine.Visible = true;
     EXPECT_TRUE(Engine.DrawCoversSurface()) << Name;
+  }
+}
+
+TEST_F(ImageSpriteTest, TheSkyIsNotDrawnUnderAFrameDrawnOverIt) {
+  TPictureCollectionItem* Tiles =
+      Pictures.Add(14, 5, 7, 5, [](int X, int Y) { return X < 7 ? Red : Blue + Y; });
+  Tiles->Transparent = false;
+  // A frame whose right 30 columns are solid, with a hole in its left part.
+  TPictureCollectionItem* FramePicture = Pictures.Add(
+      100, 100, 0, 0, [](int X, int Y) { return X >= 70 || Y < 5 ? White : TPictures::Key; });
+  auto* Sky = new TBackgroundSprite(&Engine);
+  Sky->Picture = Tiles;
+  Sky->SetGridSize(2, 1);
+  Sky->Wrap = true;
+  Sky->X = -4;
+  auto* Frame = new TGameBase(&Engine);
+  Frame->Picture = FramePicture;
+  Frame->Width = Frame->Height = 100;
+  Frame->SetZ(5);
+  const TRect Whole{0, 0, 100, 100};
+  struct TCase {
+    const char* Name;
+    std::function<void()> Set;
+    TRect Expected;
+  };
+  const std::vector<TCase> Cases{
+      {"the frame's side", [] {}, {0, 0, 70, 100}},
+      {"moved right", [&] { Frame->X = 10; }, {0, 0, 80, 100}},
+      {"moved left: off the right side", [&] { Frame->X = -10; }, Whole},
+      {"moved down: not the whole height", [&] { Frame->Y = 1; }, Whole},
+      {"hidden", [&] { Frame->Visible = false; }, Whole},
+      {"drawn before the sky", [&] { Frame->SetZ(-1); }, Whole},
+      {"mirrored to the left side", [&] { Frame->X = -70; }, {30, 0, 100, 100}},
+  };
+  for (const TCase& Case : Cases) {
+    Frame->X = Frame->Y = 0;
+    Frame->Visible = true;
+    Frame->SetZ(5);
+    Case.Set();
+    EXPECT_EQ(Sky->UncoveredClip(Whole), Case.Expected) << Case.Name;
+    // Whatever the surface held, the picture comes out as over a cleared one.
+    Surface.Fill(0);
+    Engine.DrawAll();
+    std::vector<uint32_t> Cleared;
+    for (int Y = 0; Y < 100; ++Y) {
+      for (int X = 0; X < 100; ++X) Cleared.push_back(Surface.Pixel(X, Y));
+    }
+    Surface.Fill(0x123456);
+    Engine.DrawAll();
+    for (int Y = 0; Y < 100; ++Y) {
+      for (int X = 0; X < 100; ++X) {
+        ASSERT_EQ(Surface.Pixel(X, Y), Cleared[static_cast<size_t>(Y * 100 + X)])
+            << Case.Name << " at " << X << ", " << Y;
+      }
+    }
   }
 }
 
