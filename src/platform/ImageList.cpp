@@ -69,32 +69,38 @@ void TPictureCollectionItem::SetTransparentColor(uint32_t Value) {
 void TPictureCollectionItem::SetPicture(std::unique_ptr<TDXSurface> Picture) {
   picture_ = std::move(Picture);
   surface_.reset();
+  prepared_ = false;
+  ink_.clear();
   if (owner_.CanPrepare()) Restore();
+}
+
+const TDXSurface* TPictureCollectionItem::Picture() const {
+  return picture_ ? picture_.get() : surface_.get();
 }
 
 int TPictureCollectionItem::Width() const {
   if (PatternWidth > 0) return PatternWidth;
-  return picture_ ? picture_->Width() : 0;
+  return Picture() ? Picture()->Width() : 0;
 }
 
 int TPictureCollectionItem::Height() const {
   if (PatternHeight > 0) return PatternHeight;
-  return picture_ ? picture_->Height() : 0;
+  return Picture() ? Picture()->Height() : 0;
 }
 
 int TPictureCollectionItem::Columns() const {
-  if (!picture_) return 0;
+  if (!Picture()) return 0;
   const int Pattern = Width(), Step = Pattern + SkipWidth;
   if (Step <= 0) return 0;
   // The last pattern needs no gap after it.
-  return picture_->Width() / Step + (picture_->Width() % Step == Pattern ? 1 : 0);
+  return Picture()->Width() / Step + (Picture()->Width() % Step == Pattern ? 1 : 0);
 }
 
 int TPictureCollectionItem::Rows() const {
-  if (!picture_) return 0;
+  if (!Picture()) return 0;
   const int Pattern = Height(), Step = Pattern + SkipHeight;
   if (Step <= 0) return 0;
-  return picture_->Height() / Step + (picture_->Height() % Step == Pattern ? 1 : 0);
+  return Picture()->Height() / Step + (Picture()->Height() % Step == Pattern ? 1 : 0);
 }
 
 int TPictureCollectionItem::PatternCount() const { return Columns() * Rows(); }
@@ -107,7 +113,7 @@ TRect TPictureCollectionItem::PatternRect(int Index) const {
 }
 
 TDXSurface* TPictureCollectionItem::PatternSurface(int Index) const {
-  if (Index < 0 || Index >= PatternCount()) return nullptr;
+  if (!prepared_ || Index < 0 || Index >= PatternCount()) return nullptr;
   return surface_.get();
 }
 
@@ -164,9 +170,26 @@ void TPictureCollectionItem::StretchDraw(TDXSurface* Dest, const TRect& DestRect
 }
 
 void TPictureCollectionItem::Restore() {
-  surface_.reset();
   ink_.clear();
-  if (!picture_) return;
+  if (!picture_) {
+    // The prepared pixels are all there is, and hold for any display; its
+    // see-through pixels take a new transparent colour.
+    if (surface_ && surface_->TransparentColor() != transparentColor_) {
+      const uint32_t Old = surface_->ColorKey();
+      surface_->SetTransparentColor(transparentColor_);
+      const uint32_t New = surface_->ColorKey();
+      SDL_Surface* Pixels = surface_->Handle();
+      for (int Y = 0; Y < Pixels->h; ++Y) {
+        uint32_t* Row = RowOf(Pixels, Y);
+        for (int X = 0; X < Pixels->w; ++X) {
+          if (Row[X] == Old) Row[X] = New;
+        }
+      }
+    }
+    prepared_ = surface_ != nullptr;
+    return;
+  }
+  surface_.reset();
   auto Prepared = std::make_unique<TDXSurface>(picture_->Width(), picture_->Height(), 32);
   Prepared->SetTransparentColor(transparentColor_);
   SDL_Surface* From = picture_->Handle();
@@ -185,16 +208,21 @@ void TPictureCollectionItem::Restore() {
   // visible pixels is then a plain copy of them.
   SDL_Surface* Pixels = Prepared->Handle();
   for (int Y = 0; Y < Pixels->h; ++Y) {
-    auto* Row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(Pixels->pixels) +
-                                            static_cast<ptrdiff_t>(Y) * Pixels->pitch);
+    uint32_t* Row = RowOf(Pixels, Y);
     for (int X = 0; X < Pixels->w; ++X) Row[X] &= 0xFFFFFF;
   }
   surface_ = std::move(Prepared);
+  prepared_ = true;
+  // Drawing needs only the prepared pixels: the picture goes, which halves
+  // what pictures hold. (The program sets the transparent colour before the
+  // picture; a colour set later reaches the fully see-through pixels only.)
+  picture_.reset();
 }
 
 void TPictureCollectionItem::Finalize() {
-  surface_.reset();
+  prepared_ = false;
   ink_.clear();
+  if (picture_) surface_.reset();
 }
 
 // ---- TDXImageList ----

@@ -42,10 +42,12 @@ class TPictureCollectionItem : public TObject {
   void SetTransparentColor(uint32_t Value);
   bool SystemMemory = true;  // every surface here lives in system memory
 
-  // The picture as loaded; none before a picture is set.
-  const TDXSurface* Picture() const { return picture_.get(); }
+  // The picture as loaded, or the same pixels prepared where those are
+  // all that is kept; none before a picture is set.
+  const TDXSurface* Picture() const;
   // Takes the picture; the item must be prepared again to show it. A picture
   // with an alpha channel shows its see-through parts in the transparent colour.
+  // Once prepared, only the prepared pixels are kept.
   void SetPicture(std::unique_ptr<TDXSurface> Picture);
 
   // The pattern size, or the picture's size where no pattern size is set.
@@ -75,7 +77,7 @@ class TPictureCollectionItem : public TObject {
   // lets it go.
   void Restore();
   void Finalize();
-  bool Prepared() const { return surface_ != nullptr; }
+  bool Prepared() const { return prepared_; }
 
  private:
   int Columns() const;
@@ -84,8 +86,11 @@ class TPictureCollectionItem : public TObject {
   TDXImageList& owner_;
   std::string name_;
   uint32_t transparentColor_ = 0;
+  // The picture, kept until it is prepared.
   std::unique_ptr<TDXSurface> picture_;
+  // The prepared pixels; kept while not prepared once they are all there is.
   std::unique_ptr<TDXSurface> surface_;
+  bool prepared_ = false;
   // Per pattern, where its visible pixels lie; found on first drawing.
   // The visible pixels of a pattern, found the first time it is drawn.
   const TInkRuns& Ink(int PatternIndex);

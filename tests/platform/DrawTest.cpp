@@ -141,6 +141,19 @@ TEST_F(DrawTest, AlphaPicturesShowTheirSeeThroughPartsInTheTransparentColour) {
   EXPECT_EQ(Item->PatternSurface(0)->Pixel(0, 0), 0x0000FFu);
   EXPECT_EQ(Item->PatternSurface(0)->Pixel(1, 0), 0xFF00FFu);
   EXPECT_EQ(Item->PatternSurface(0)->RawPixel(1, 0), Item->PatternSurface(0)->ColorKey());
+  // Only the prepared pixels are kept; they survive the display going and a
+  // new transparent colour reaches them.
+  EXPECT_EQ(Item->Picture(), Item->PatternSurface(0));
+  Draw.Finalize();
+  EXPECT_EQ(Item->PatternSurface(0), nullptr);
+  Item->SetTransparentColor(0x00FF00);
+  Draw.Initialize();
+  ASSERT_TRUE(Item->Prepared());
+  EXPECT_EQ(Item->PatternSurface(0)->Pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(Item->PatternSurface(0)->Pixel(1, 0), 0x00FF00u);
+  EXPECT_EQ(Item->PatternSurface(0)->RawPixel(1, 0), Item->PatternSurface(0)->ColorKey());
+  EXPECT_EQ(Item->Width(), 2);
+  EXPECT_EQ(Item->PatternCount(), 1);
 }
 
 TEST_F(DrawTest, PalettedPicturesKeepTheirColours) {
