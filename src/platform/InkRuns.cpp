@@ -59,10 +59,7 @@ void TInkRuns::Draw(const SDL_Surface* Source, SDL_Surface* Dest, int X, int Y) 
          Run < rowStart_[static_cast<size_t>(Row) + 1]; ++Run) {
       const int Start = std::max(runs_[Run].Start, ClipLeft);
       const int End = std::min(runs_[Run].Start + runs_[Run].Length, ClipRight);
-      if (Start < End) {
-        std::memcpy(To + X + Start, From + Start,
-                    static_cast<size_t>(End - Start) * sizeof(uint32_t));
-      }
+      if (Start < End) CopyRun(To + X + Start, From + Start, static_cast<size_t>(End - Start));
     }
   }
 }
