@@ -23,12 +23,24 @@ class TMemoryStore final : public TScoreStore {
     Entries.push_back(Entry);
     return TConsumeResult::Stored;
   }
-  std::vector<TScoreEntry> Best(size_t Count, bool VerifiedOnly) override {
-    std::vector<TScoreEntry> Shown;
+  TBestPage BestPage(const TBestQuery& Query) override {
+    TBestPage Page;
     for (const TScoreEntry& E : Entries) {
-      if (Shown.size() < Count && (!VerifiedOnly || E.Verified)) Shown.push_back(E);
+      if ((Query.VerifiedOnly && !E.Verified) || (Query.Country && E.Country != *Query.Country)) {
+        continue;
+      }
+      if (Page.Total++ >= Query.Offset && Page.Entries.size() < Query.Count) {
+        Page.Entries.push_back(E);
+      }
     }
-    return Shown;
+    return Page;
+  }
+  std::vector<std::string> Countries(bool) override {
+    std::vector<std::string> Names;
+    for (const TScoreEntry& E : Entries) Names.push_back(E.Country);
+    std::sort(Names.begin(), Names.end());
+    Names.erase(std::unique(Names.begin(), Names.end()), Names.end());
+    return Names;
   }
   TReplayClaim ClaimReplay(const std::string& Token, const std::string& Digest, int64_t,
                            const std::string&) override {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "ClientAddress.h"
+#include "StaticFiles.h"
 
 namespace zendrik::scores {
 
@@ -46,6 +47,27 @@ struct TScoreHttpServer::TConnection {
 namespace {
 
 constexpr const char* PlainText = "text/plain; charset=utf-8";
+// The page's own style sheet, font and icon, and its form; nothing else.
+constexpr const char* ContentPolicy =
+    "default-src 'none'; style-src 'self'; font-src 'self'; img-src 'self'; form-action 'self'; "
+    "base-uri 'none'; frame-ancestors 'none'";
+
+// Whether an If-None-Match value names Tag: "*" or a list holding it (weak
+// or strong, as a GET compares).
+bool NamesTag(std::string_view Held, std::string_view Tag) {
+  size_t At = 0;
+  while (At < Held.size()) {
+    size_t End = Held.find(',', At);
+    if (End == std::string_view::npos) End = Held.size();
+    std::string_view One = Held.substr(At, End - At);
+    while (!One.empty() && (One.front() == ' ' || One.front() == '\t')) One.remove_prefix(1);
+    while (!One.empty() && (One.back() == ' ' || One.back() == '\t')) One.remove_suffix(1);
+    if (One.starts_with("W/")) One.remove_prefix(2);
+    if (One == "*" || One == Tag) return true;
+    At = End + 1;
+  }
+  return false;
+}
 
 std::string PeerOf(const sockaddr* Address) {
   char Text[INET6_ADDRSTRLEN] = "?";
@@ -298,7 +320,8 @@ int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRe
   const std::string_view Path = PathOf(Target);
   const std::string_view Query =
       Mark == std::string::npos ? std::string_view() : Target.substr(Mark + 1);
-  if (Path != ScriptPath && Path != HealthPath && Path != ReplayPath) {
+  const bool Static = Path.starts_with(StaticRoot);
+  if (Path != ScriptPath && Path != HealthPath && Path != ReplayPath && !Static) {
     return Send(Connection, Request, {404, PlainText, "no such address"});
   }
   if (Request.OverBudget) {
@@ -315,16 +338,32 @@ int TScoreHttpServer::Answer(MHD_Connection* Connection, const char* Method, TRe
                  Path == ReplayPath ? "only GET and POST are served here" : "only GET is served"});
   }
   if (Path == HealthPath) return Send(Connection, Request, service_.Health());
+  if (Static) return Send(Connection, Request, service_.StaticFile(Path));
   if (Path == ReplayPath) return Send(Connection, Request, service_.ReplayStatus(Query));
   return Send(Connection, Request, service_.HandleQuery(Query, Request.Client));
 }
 
 int TScoreHttpServer::Send(MHD_Connection* Connection, TRequest& Request, const TReply& Reply) {
+  // A reload of what the client holds costs no body.
+  const char* Held =
+      Reply.ETag.empty() || Reply.Status != 200
+          ? nullptr
+          : MHD_lookup_connection_value(Connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
+  const bool Unchanged = Held && NamesTag(Held, Reply.ETag);
+  const int Status = Unchanged ? 304 : Reply.Status;
+  const std::string_view Body = Unchanged ? std::string_view() : std::string_view(Reply.Body);
   MHD_Response* Response = MHD_create_response_from_buffer(
-      Reply.Body.size(), const_cast<char*>(Reply.Body.data()), MHD_RESPMEM_MUST_COPY);
+      Body.size(), const_cast<char*>(Body.data()), MHD_RESPMEM_MUST_COPY);
   if (!Response) return 0;
   MHD_add_response_header(Response, MHD_HTTP_HEADER_CONTENT_TYPE, Reply.ContentType.c_str());
-  MHD_add_response_header(Response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+  MHD_add_response_header(Response, MHD_HTTP_HEADER_CACHE_CONTROL, Reply.CacheControl.c_str());
+  if (!Reply.ETag.empty())
+    MHD_add_response_header(Response, MHD_HTTP_HEADER_ETAG, Reply.ETag.c_str());
+  // Every answer keeps to itself: no script, frame, other host or sniffing.
+  MHD_add_response_header(Response, "Content-Security-Policy", ContentPolicy);
+  MHD_add_response_header(Response, MHD_HTTP_HEADER_X_CONTENT_TYPE_OPTIONS, "nosniff");
+  MHD_add_response_header(Response, MHD_HTTP_HEADER_X_FRAME_OPTIONS, "DENY");
+  MHD_add_response_header(Response, "Referrer-Policy", "no-referrer");
   if (Reply.RetryAfter > 0) {
     MHD_add_response_header(Response, MHD_HTTP_HEADER_RETRY_AFTER,
                             std::to_string(Reply.RetryAfter).c_str());
@@ -333,11 +372,10 @@ int TScoreHttpServer::Send(MHD_Connection* Connection, TRequest& Request, const 
     MHD_add_response_header(Response, MHD_HTTP_HEADER_ALLOW,
                             PathOf(Request.Target) == ReplayPath ? "GET, POST" : "GET");
   }
-  const MHD_Result Queued =
-      MHD_queue_response(Connection, static_cast<unsigned>(Reply.Status), Response);
+  const MHD_Result Queued = MHD_queue_response(Connection, static_cast<unsigned>(Status), Response);
   MHD_destroy_response(Response);
-  Request.Status = Reply.Status;
-  Request.Sent = Reply.Body.size();
+  Request.Status = Status;
+  Request.Sent = Body.size();
   return Queued == MHD_YES;
 }
 

@@ -37,8 +37,14 @@ const TStatementText Statements[] = {
      "SELECT $2, $3, $4, $5, $1 FROM taken WHERE expires > $6 RETURNING id) "
      "SELECT (SELECT expires FROM taken), (SELECT count(*) FROM added)"},
     {"best",
-     "SELECT name, score, country, submitted, verified FROM scores WHERE NOT $2 OR verified "
-     "ORDER BY score DESC, id ASC LIMIT $1"},
+     "SELECT name, score, country, submitted, verified FROM scores WHERE (NOT $1 OR verified) "
+     "AND ($2::text IS NULL OR country = $2) ORDER BY score DESC, id ASC LIMIT $3 OFFSET $4"},
+    {"count_best",
+     "SELECT count(*) FROM scores WHERE (NOT $1 OR verified) AND ($2::text IS NULL OR country = "
+     "$2)"},
+    {"countries",
+     "SELECT country FROM scores WHERE (NOT $1 OR verified) AND country <> '' GROUP BY country "
+     "ORDER BY country COLLATE \"C\" LIMIT $2"},
     {"submission_of",
      "SELECT id, name, score, country, submitted, verified FROM scores WHERE token = $1"},
     {"replay_seen",
@@ -257,13 +263,32 @@ TConsumeResult TPostgresScoreStore::ConsumeTokenAndAdd(const std::string& Token,
                                                : TConsumeResult::ExpiredToken;
 }
 
-std::vector<TScoreEntry> TPostgresScoreStore::Best(size_t Count, bool VerifiedOnly) {
+TBestPage TPostgresScoreStore::BestPage(const TBestQuery& Query) {
   TLease Lease(*this);
-  const std::string Limit = std::to_string(Count);
-  TResult R(Lease.Run("best", {Limit.c_str(), VerifiedOnly ? "true" : "false"}));
-  if (!R.Ok()) Lease.Fail("cannot list the best scores");
-  std::vector<TScoreEntry> Result;
-  for (int Row = 0; Row < PQntuples(*R); ++Row) Result.push_back(EntryOf(*R, Row, 0));
+  // Beyond the bigint range nothing is listed anyway.
+  const auto Clamped = [](size_t N) { return std::to_string(std::min<size_t>(N, INT64_MAX)); };
+  const std::string Limit = Clamped(Query.Count), Offset = Clamped(Query.Offset);
+  const char* Verified = Query.VerifiedOnly ? "true" : "false";
+  const char* Country = Query.Country ? Query.Country->c_str() : nullptr;
+  TBestPage Page;
+  {
+    TResult R(Lease.Run("best", {Verified, Country, Limit.c_str(), Offset.c_str()}));
+    if (!R.Ok()) Lease.Fail("cannot list the best scores");
+    for (int Row = 0; Row < PQntuples(*R); ++Row) Page.Entries.push_back(EntryOf(*R, Row, 0));
+  }
+  TResult R(Lease.Run("count_best", {Verified, Country}));
+  if (!R.Ok()) Lease.Fail("cannot count the best scores");
+  Page.Total = static_cast<size_t>(std::atoll(PQgetvalue(*R, 0, 0)));
+  return Page;
+}
+
+std::vector<std::string> TPostgresScoreStore::Countries(bool VerifiedOnly) {
+  TLease Lease(*this);
+  const std::string Limit = std::to_string(MaxCountries);
+  TResult R(Lease.Run("countries", {VerifiedOnly ? "true" : "false", Limit.c_str()}));
+  if (!R.Ok()) Lease.Fail("cannot list the countries");
+  std::vector<std::string> Result;
+  for (int Row = 0; Row < PQntuples(*R); ++Row) Result.emplace_back(PQgetvalue(*R, Row, 0));
   return Result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "RateLimiter.h"
 #include "ScorePage.h"
+#include "StaticFiles.h"
 #include "SubmissionRules.h"
 #include "Token.h"
 #include "VerifierPool.h"
@@ -16,6 +17,12 @@
 
 namespace zendrik::scores {
 namespace {
+
+// The page's files, one set for every service in the process.
+const TStaticFiles& PageFiles() {
+  static const TStaticFiles Files;
+  return Files;
+}
 
 constexpr std::string_view Program = "Zendrik";
 constexpr std::string_view PlainText = "text/plain; charset=utf-8";
@@ -130,9 +137,43 @@ TReply TScoreService::Show(const TQueryParams& Params) {
   if (*Type != "0") return Refuse("unknown score table type");
   const std::string* Verified = Find(Params, "verified");
   if (Verified && *Verified != "0" && *Verified != "1") return Refuse("verified is not 0 or 1");
-  const bool OnlyVerified = verifiedOnly_ || (Verified && *Verified == "1");
-  return {200, "text/html; charset=utf-8", RenderScorePage(store_.Best(ShownScores, OnlyVerified))};
+  TScorePageView View;
+  if (const std::string* Page = Find(Params, "page")) {
+    const bool Digits = !Page->empty() && Page->size() <= 6 &&
+                        Page->find_first_not_of("0123456789") == std::string::npos;
+    View.Page = Digits ? std::stoul(*Page) : 0;
+    if (View.Page < 1 || View.Page > MaxPage) {
+      return Refuse("page is not a number from 1 to " + std::to_string(MaxPage));
+    }
+  }
+  // An empty country is the form's "all countries".
+  if (const std::string* Country = Find(Params, "country"); Country && !Country->empty()) {
+    if (Country->size() > MaxTextBytes || !IsCleanText(*Country)) {
+      return Refuse("country is not one a score can name");
+    }
+    View.Country = *Country;
+  }
+  View.VerifiedAsked = Verified && *Verified == "1";
+  const bool OnlyVerified = verifiedOnly_ || View.VerifiedAsked;
+  TBestPage Best =
+      store_.BestPage({ShownScores, (View.Page - 1) * ShownScores, OnlyVerified, View.Country});
+  View.Entries = std::move(Best.Entries);
+  View.Total = Best.Total;
+  View.FirstRank = (View.Page - 1) * ShownScores + 1;
+  View.Pages = std::max<size_t>(1, (Best.Total + ShownScores - 1) / ShownScores);
+  View.Countries = store_.Countries(OnlyVerified);
+  View.Assets = PageFiles().Prefix();
+  std::string Body = RenderScorePage(View);
+  std::string Tag = EntityTag(Body);
+  return {View.Page > View.Pages ? 404 : 200,
+          "text/html; charset=utf-8",
+          std::move(Body),
+          0,
+          "no-cache",
+          std::move(Tag)};
 }
+
+TReply TScoreService::StaticFile(std::string_view Path) { return PageFiles().Reply(Path); }
 
 std::variant<std::string, TReply> TScoreService::ReplayToken(std::string_view RawQuery) {
   if (RawQuery.size() > MaxQueryLength) return Refuse("query is too long");

@@ -3,7 +3,8 @@
 //   version&prg=Zendrik            a fresh token in "OK|version|Zendrik|time|token|"
 //   hs&prg=Zendrik&inf=ENCODED     one score, admitted by an unused token
 //   prg=Zendrik&show&type=0        the best scores as a web page (&verified=1:
-//                                  only those the service proved)
+//                                  only those the service proved; &page=N: the
+//                                  N-th hundred; &country=C: only C's)
 // and /cgi/replay.pl takes the replay of a sent score:
 //   POST prg=Zendrik&p=TOKEN       the replay file as the body, with the token
 //                                  its score was sent with; checked later
@@ -33,6 +34,10 @@ struct TReply {
   std::string ContentType;
   std::string Body;  // for a refusal, one line saying why
   int RetryAfter = 0;  // seconds, for a client refused for its rate
+  std::string CacheControl = "no-store";
+  // A tag of the body: a request that names it (If-None-Match) is answered
+  // 304 without the body.
+  std::string ETag{};
 };
 
 class TRateLimiter;
@@ -46,7 +51,8 @@ int64_t SystemTime();
 class TScoreService {
  public:
   static constexpr int64_t TokenLifetime = 600;
-  static constexpr size_t ShownScores = 100;
+  static constexpr size_t ShownScores = 100;  // a page of the table
+  static constexpr size_t MaxPage = 100000;
   // Far above the game's submissions (about 200 symbols), far below what
   // would make decoding costly.
   static constexpr size_t MaxEncodedLength = 1024;
@@ -72,6 +78,8 @@ class TScoreService {
   TReply ReplayStatus(std::string_view RawQuery);
   // 200 "ok" while the store can serve, else 503 saying why.
   TReply Health();
+  // A file of the score page (a path under /scores/).
+  TReply StaticFile(std::string_view Path);
 
  private:
   TReply Version();

@@ -23,6 +23,20 @@ struct TScoreEntry {
   bool Verified = false;
 };
 
+// Which of the best scores a page shows: Count of them from the Offset-th
+// on (0: the best), only verified ones or only those of Country if asked.
+struct TBestQuery {
+  size_t Count = 0;
+  size_t Offset = 0;
+  bool VerifiedOnly = false;
+  std::optional<std::string> Country;
+};
+
+struct TBestPage {
+  std::vector<TScoreEntry> Entries;
+  size_t Total = 0;  // the scores the query's filters admit, on every page
+};
+
 // A stored score as the operator sees it, with its row number.
 struct TStoredScore {
   int64_t Id = 0;
@@ -98,9 +112,17 @@ class TScoreStore {
   virtual TConsumeResult ConsumeTokenAndAdd(const std::string& Token, int64_t Now,
                                             const TScoreEntry& Entry) = 0;
 
-  // The best Count scores, highest first, equal scores in the order they
-  // were stored; only verified ones when VerifiedOnly.
-  virtual std::vector<TScoreEntry> Best(size_t Count, bool VerifiedOnly) = 0;
+  // A page of the best scores: highest first, equal scores in the order
+  // they were stored; with how many there are in all.
+  virtual TBestPage BestPage(const TBestQuery& Query) = 0;
+  // The best Count scores; only verified ones when VerifiedOnly.
+  std::vector<TScoreEntry> Best(size_t Count, bool VerifiedOnly) {
+    return BestPage({Count, 0, VerifiedOnly, std::nullopt}).Entries;
+  }
+  // The countries the scores name (only verified ones when VerifiedOnly),
+  // in byte order, at most MaxCountries of them.
+  static constexpr size_t MaxCountries = 300;
+  virtual std::vector<std::string> Countries(bool VerifiedOnly) = 0;
 
   // Records a replay sent with Token (Digest: the SHA-256 of its bytes, in
   // hex) and, as one step with that record, tells whether it is to be

@@ -54,9 +54,16 @@ std::string ColumnText(sqlite3_stmt* S, int Column) {
 // Layout 1 had no replays; it is brought up to date when opened.
 constexpr int LayoutVersion = 2;
 
+// The page's filter: ?1 verified only, ?2 the country or NULL.
+#define ZENDRIK_PAGE_FILTER "(?1 = 0 OR verified = 1) AND (?2 IS NULL OR country = ?2)"
 constexpr const char* BestSql =
-    "SELECT name, score, country, submitted, verified FROM scores WHERE ?2 = 0 OR verified = 1 "
-    "ORDER BY score DESC, id ASC LIMIT ?1";
+    "SELECT name, score, country, submitted, verified FROM scores WHERE " ZENDRIK_PAGE_FILTER
+    " ORDER BY score DESC, id ASC LIMIT ?3 OFFSET ?4";
+constexpr const char* CountSql = "SELECT count(*) FROM scores WHERE " ZENDRIK_PAGE_FILTER;
+#undef ZENDRIK_PAGE_FILTER
+constexpr const char* CountriesSql =
+    "SELECT DISTINCT country FROM scores WHERE (?1 = 0 OR verified = 1) AND country <> '' "
+    "ORDER BY country LIMIT ?2";
 
 constexpr const char* ReplaySql =
     "SELECT id, coalesce(submission, 0), received, client, state, detail FROM replays ";
@@ -72,12 +79,16 @@ constexpr int64_t TidySeconds = 60;
 
 }  // namespace
 
-// A read-only connection with its one query.
+// A read-only connection with the page's queries.
 struct TSqliteScoreStore::TReader {
   sqlite3* Db = nullptr;
   sqlite3_stmt* Best = nullptr;
+  sqlite3_stmt* Count = nullptr;
+  sqlite3_stmt* Countries = nullptr;
   ~TReader() {
     sqlite3_finalize(Best);
+    sqlite3_finalize(Count);
+    sqlite3_finalize(Countries);
     sqlite3_close(Db);
   }
 };
@@ -221,10 +232,14 @@ std::unique_ptr<TSqliteScoreStore::TReader> TSqliteScoreStore::TakeReader() {
     }
   }
   auto Reader = std::make_unique<TReader>();
+  const auto Prepare = [&](const char* Sql, sqlite3_stmt** Statement) {
+    return sqlite3_prepare_v3(Reader->Db, Sql, -1, SQLITE_PREPARE_PERSISTENT, Statement, nullptr) ==
+           SQLITE_OK;
+  };
   if (sqlite3_open_v2(path_.c_str(), &Reader->Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v3(Reader->Db, BestSql, -1, SQLITE_PREPARE_PERSISTENT, &Reader->Best,
-                         nullptr) != SQLITE_OK) {
+      !Prepare(BestSql, &Reader->Best) || !Prepare(CountSql, &Reader->Count) ||
+      !Prepare(CountriesSql, &Reader->Countries)) {
     throw TStoreError("score database '" + path_ + "' cannot be read: " +
                       (Reader->Db ? sqlite3_errmsg(Reader->Db) : "out of memory"));
   }
@@ -396,22 +411,60 @@ TConsumeResult TSqliteScoreStore::ConsumeTokenAndAdd(const std::string& Token, i
   }
 }
 
-std::vector<TScoreEntry> TSqliteScoreStore::Best(size_t Count, bool VerifiedOnly) {
+TBestPage TSqliteScoreStore::BestPage(const TBestQuery& Query) {
   std::unique_ptr<TReader> Reader = TakeReader();
-  sqlite3_stmt* S = Reader->Best;
-  std::vector<TScoreEntry> Result;
+  TBestPage Page;
+  const auto BindFilter = [&Query](sqlite3_stmt* S) {
+    sqlite3_bind_int(S, 1, Query.VerifiedOnly ? 1 : 0);
+    if (Query.Country) {
+      sqlite3_bind_text(S, 2, Query.Country->data(), static_cast<int>(Query.Country->size()),
+                        SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(S, 2);
+    }
+  };
   int Rc;
   {
-    TResetOnExit Reset(S);
-    sqlite3_bind_int64(S, 1, static_cast<sqlite3_int64>(Count));
-    sqlite3_bind_int(S, 2, VerifiedOnly ? 1 : 0);
+    TResetOnExit Reset(Reader->Best);
+    sqlite3_stmt* S = Reader->Best;
+    BindFilter(S);
+    sqlite3_bind_int64(S, 3, static_cast<sqlite3_int64>(std::min<size_t>(Query.Count, INT64_MAX)));
+    sqlite3_bind_int64(S, 4, static_cast<sqlite3_int64>(std::min<size_t>(Query.Offset, INT64_MAX)));
     while ((Rc = sqlite3_step(S)) == SQLITE_ROW)
-      Result.push_back({ColumnText(S, 0), sqlite3_column_int(S, 1), ColumnText(S, 2),
-                        sqlite3_column_int64(S, 3), sqlite3_column_int(S, 4) != 0});
+      Page.Entries.push_back({ColumnText(S, 0), sqlite3_column_int(S, 1), ColumnText(S, 2),
+                              sqlite3_column_int64(S, 3), sqlite3_column_int(S, 4) != 0});
+  }
+  if (Rc == SQLITE_DONE) {
+    TResetOnExit Reset(Reader->Count);
+    BindFilter(Reader->Count);
+    Rc = sqlite3_step(Reader->Count);
+    if (Rc == SQLITE_ROW) {
+      Page.Total = static_cast<size_t>(sqlite3_column_int64(Reader->Count, 0));
+      Rc = SQLITE_DONE;
+    }
   }
   if (Rc != SQLITE_DONE) {
     throw TStoreError("score database '" + path_ +
                       "' cannot list the best scores: " + sqlite3_errmsg(Reader->Db));
+  }
+  ReturnReader(std::move(Reader));
+  return Page;
+}
+
+std::vector<std::string> TSqliteScoreStore::Countries(bool VerifiedOnly) {
+  std::unique_ptr<TReader> Reader = TakeReader();
+  std::vector<std::string> Result;
+  int Rc;
+  {
+    TResetOnExit Reset(Reader->Countries);
+    sqlite3_bind_int(Reader->Countries, 1, VerifiedOnly ? 1 : 0);
+    sqlite3_bind_int64(Reader->Countries, 2, static_cast<sqlite3_int64>(MaxCountries));
+    while ((Rc = sqlite3_step(Reader->Countries)) == SQLITE_ROW)
+      Result.push_back(ColumnText(Reader->Countries, 0));
+  }
+  if (Rc != SQLITE_DONE) {
+    throw TStoreError("score database '" + path_ +
+                      "' cannot list the countries: " + sqlite3_errmsg(Reader->Db));
   }
   ReturnReader(std::move(Reader));
   return Result;

@@ -28,7 +28,8 @@ class TSqliteScoreStore final : public TScoreStore {
   void IssueToken(const std::string& Token, int64_t Now, int64_t ExpiresAt) override;
   TConsumeResult ConsumeTokenAndAdd(const std::string& Token, int64_t Now,
                                     const TScoreEntry& Entry) override;
-  std::vector<TScoreEntry> Best(size_t Count, bool VerifiedOnly) override;
+  TBestPage BestPage(const TBestQuery& Query) override;
+  std::vector<std::string> Countries(bool VerifiedOnly) override;
   TReplayClaim ClaimReplay(const std::string& Token, const std::string& Digest, int64_t Now,
                            const std::string& Client) override;
   void SettleReplay(int64_t Upload, TReplayState State, const std::string& Detail) override;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -151,7 +152,53 @@ TEST_F(HttpServerTest, OtherAddressesAndMethodsAreRefusedWithOneLineAndHealthIsO
   ASSERT_TRUE(Health);
   EXPECT_EQ(Health->status, 200);
   EXPECT_EQ(Health->body, "ok");
-  EXPECT_EQ(Client.Get(Page)->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(Client.Get(std::string(HealthPath))->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(Client.Get(Page)->get_header_value("Cache-Control"), "no-cache");
+}
+
+TEST_F(HttpServerTest, ThePageAndItsFilesCarryTheirHeadersAndAReloadCostsA304) {
+  Start();
+  httplib::Client Client("127.0.0.1", Port);
+  const std::string Page = std::string(ScriptPath) + "?prg=Zendrik&show&type=0";
+  const auto First = Client.Get(Page);
+  ASSERT_TRUE(First);
+  ASSERT_EQ(First->status, 200);
+  const std::pair<const char*, const char*> Expected[] = {
+      {"Content-Type", "text/html; charset=utf-8"},
+      {"Cache-Control", "no-cache"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"X-Frame-Options", "DENY"},
+      {"Referrer-Policy", "no-referrer"},
+      {"Content-Security-Policy",
+       "default-src 'none'; style-src 'self'; font-src 'self'; img-src 'self'; form-action "
+       "'self'; base-uri 'none'; frame-ancestors 'none'"},
+  };
+  for (const auto& [Name, Value] : Expected)
+    EXPECT_EQ(First->get_header_value(Name), Value) << Name;
+  const std::string Tag = First->get_header_value("ETag");
+  ASSERT_FALSE(Tag.empty());
+  // Naming the tag, alone, weak or in a list, gets a 304 without a body.
+  for (const std::string& Held : {Tag, "W/" + Tag, "\"other\", " + Tag, std::string("*")}) {
+    const auto Again = Client.Get(Page, {{"If-None-Match", Held}});
+    ASSERT_TRUE(Again);
+    EXPECT_EQ(Again->status, 304) << Held;
+    EXPECT_TRUE(Again->body.empty());
+    EXPECT_EQ(Again->get_header_value("ETag"), Tag);
+  }
+  EXPECT_EQ(Client.Get(Page, {{"If-None-Match", "\"other\""}})->status, 200);
+  // A file of the page: a year's caching, its own tag.
+  std::smatch Css;
+  ASSERT_TRUE(std::regex_search(First->body, Css, std::regex("/scores/[0-9a-f]+/zendrik.css")));
+  const auto Sheet = Client.Get(Css.str());
+  ASSERT_TRUE(Sheet);
+  EXPECT_EQ(Sheet->status, 200);
+  EXPECT_EQ(Sheet->get_header_value("Content-Type"), "text/css; charset=utf-8");
+  EXPECT_EQ(Sheet->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(Sheet->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(Client.Get(Css.str(), {{"If-None-Match", Sheet->get_header_value("ETag")}})->status,
+            304);
+  // Refusals are never 304, whatever is named.
+  EXPECT_EQ(Client.Get(Page + "&page=0", {{"If-None-Match", "*"}})->status, 400);
 }
 
 TEST_F(HttpServerTest, OversizedRequestsAreRefusedWithoutReadingOn) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
+#include "ScorePage.h"
 #include "ScoreTestSupport.h"
 #include "SqliteScoreStore.h"
 #include "TestHelpers.h"
@@ -207,6 +209,97 @@ TEST_F(ScoreServiceTest, ThePageShowsTheBestHundredHighestFirstEqualScoresInOrde
   EXPECT_EQ(Rows[1], (TRow{2, "p97", 1097, ""}));
   EXPECT_EQ(Rows[98], (TRow{99, "p0", 1000, ""}));
   EXPECT_EQ(Rows[99], (TRow{100, "early", 5, ""}));
+}
+
+TEST_F(ScoreServiceTest, PagesOfAHundredAndACountryFilterWithTheirLimits) {
+  for (int I = 0; I < 230; ++I) {
+    ASSERT_EQ(Submit("p" + std::to_string(I), 1000 - I, I % 2 ? "UK" : "Norge").Body, "OK");
+  }
+  const auto Page = [&](const std::string& Extra) {
+    return Service.HandleQuery("prg=Zendrik&show&type=0" + Extra);
+  };
+  // Ranks go on from page to page; the last page holds the rest.
+  const auto Third = RowsOfPage(Page("&page=3").Body);
+  ASSERT_EQ(Third.size(), 30u);
+  EXPECT_EQ(Third.front(), (TRow{201, "p200", 800, "Norge"}));
+  EXPECT_EQ(Third.back(), (TRow{230, "p229", 771, "UK"}));
+  EXPECT_NE(Page("&page=3").Body.find("page 3 of 3, 230 scores"), std::string::npos);
+  // Only one country's, ranked among themselves; the links keep the filter.
+  const TReply Uk = Page("&country=UK&page=2");
+  const auto UkRows = RowsOfPage(Uk.Body);
+  ASSERT_EQ(UkRows.size(), 15u);
+  EXPECT_EQ(UkRows.front(), (TRow{101, "p201", 799, "UK"}));
+  EXPECT_NE(Uk.Body.find("href=\"/cgi/version.pl?prg=Zendrik&amp;show&amp;type=0&amp;country=UK\""),
+            std::string::npos);
+  EXPECT_NE(Uk.Body.find("<option value=\"UK\" selected>"), std::string::npos);
+  EXPECT_EQ(RowsOfPage(Page("&country=").Body).size(), 100u);  // the form's "all countries"
+  EXPECT_TRUE(RowsOfPage(Page("&country=Narnia").Body).empty());
+  // Past the last page: the page says so, as a 404.
+  const TReply Beyond = Page("&page=4");
+  EXPECT_EQ(Beyond.Status, 404);
+  EXPECT_NE(Beyond.Body.find("no page 4"), std::string::npos);
+  // Numbers only, from 1 to the limit; a country no score could name.
+  for (const std::string Bad : {"&page=0", "&page=", "&page=-1", "&page=1e2", "&page=%2B2",
+                                "&page=100001", "&page=99999999999999999999", "&page=1&page=2"}) {
+    EXPECT_EQ(Page(Bad).Status, 400) << Bad;
+  }
+  EXPECT_EQ(Page("&page=100000").Status, 404);
+  EXPECT_EQ(Page("&country=" + std::string(65, 'a')).Status, 400);
+  EXPECT_EQ(Page("&country=%01").Status, 400);
+}
+
+TEST_F(ScoreServiceTest, ThePageIsTaggedAndNamesItsOwnFilesWhichAreCachedForAYear) {
+  ASSERT_EQ(Submit("Ada", 10).Body, "OK");
+  const TReply Page = Service.HandleQuery("prg=Zendrik&show&type=0");
+  EXPECT_EQ(Page.ContentType, "text/html; charset=utf-8");
+  EXPECT_EQ(Page.CacheControl, "no-cache");
+  EXPECT_EQ(Page.ETag, Service.HandleQuery("prg=Zendrik&show&type=0").ETag);
+  ASSERT_EQ(Submit("Bob", 20).Body, "OK");
+  EXPECT_NE(Page.ETag, Service.HandleQuery("prg=Zendrik&show&type=0").ETag);
+  // Each file the page names is served, typed, for a year; nothing else is.
+  const std::regex Named("(?:href|src)=\"(/scores/[^\"]+)\"");
+  std::set<std::string> Types;
+  for (auto It = std::sregex_iterator(Page.Body.begin(), Page.Body.end(), Named);
+       It != std::sregex_iterator(); ++It) {
+    const TReply File = Service.StaticFile((*It)[1].str());
+    EXPECT_EQ(File.Status, 200) << (*It)[1];
+    EXPECT_EQ(File.CacheControl, "public, max-age=31536000, immutable");
+    EXPECT_FALSE(File.ETag.empty());
+    Types.insert(File.ContentType);
+  }
+  EXPECT_EQ(Types, (std::set<std::string>{"text/css; charset=utf-8", "image/png"}));
+  // The style sheet names the font beside it.
+  std::smatch Prefix;
+  ASSERT_TRUE(std::regex_search(Page.Body, Prefix, std::regex("/scores/[0-9a-f]{12}/")));
+  EXPECT_NE(Service.StaticFile(Prefix.str() + "zendrik.css").Body.find("url(\"crystal.ttf\")"),
+            std::string::npos);
+  EXPECT_EQ(Service.StaticFile(Prefix.str() + "crystal.ttf").ContentType, "font/ttf");
+  for (const std::string Other :
+       {"/scores/zendrik.css", "/scores/000000000000/zendrik.css", "/scores/"}) {
+    EXPECT_EQ(Service.StaticFile(Other).Status, 404) << Other;
+  }
+}
+
+TEST_F(ScoreServiceTest, WritingDirectionControlsInNamesAreShownNotObeyed) {
+  // U+202E (right-to-left override) and U+2066 (left-to-right isolate).
+  ASSERT_EQ(Submit("a\xE2\x80\xAE"
+                   "evil",
+                   10, "\xE2\x81\xA6UK")
+                .Body,
+            "OK");
+  const std::string Page = Service.HandleQuery("prg=Zendrik&show&type=0").Body;
+  // Only the country choice's value keeps the country as it is, unseen.
+  const std::string Shown = std::regex_replace(Page, std::regex("\"[^\"]*\""), "");
+  EXPECT_EQ(Shown.find("\xE2\x80\xAE"), std::string::npos);
+  EXPECT_EQ(Shown.find("\xE2\x81\xA6"), std::string::npos);
+  EXPECT_EQ(RowsOfPage(Page), (std::vector<TRow>{{1,
+                                                  "a\xEF\xBF\xBD"
+                                                  "evil",
+                                                  10, "\xEF\xBF\xBDUK"}}));
+  EXPECT_EQ(ShownText("\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x81\xA9<"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD&lt;");
+  // Other writing is left as it is.
+  EXPECT_EQ(ShownText("\xD8\xA7\xE2\x80\x94\xE2\x81\xA0"), "\xD8\xA7\xE2\x80\x94\xE2\x81\xA0");
 }
 
 TEST_F(ScoreServiceTest, AnEmptyTableGivesAPageWithoutRows) {

@@ -194,6 +194,53 @@ TEST_P(ScoreStoreTest, AVerifiedReplayMarksItsScoreAndOnlyThat) {
   EXPECT_TRUE(Store->Find({})[1].Entry.Verified);
 }
 
+TEST_P(ScoreStoreTest, APageOfTheBestCountsWhatItsFiltersAdmit) {
+  const auto Store = Open();
+  // 25 scores, 25 down to 1; every third from "Åland", every fifth verified.
+  for (int I = 0; I < 25; ++I) {
+    const std::string Country = I % 3 == 0 ? "\xC3\x85land" : (I % 3 == 1 ? "UK" : "");
+    Submit(*Store, "t" + std::to_string(I), {"p" + std::to_string(I), 25 - I, Country, 2});
+    if (I % 5 == 0) {
+      Store->SettleReplay(
+          Store->ClaimReplay("t" + std::to_string(I), "d" + std::to_string(I), 3, "x").Upload,
+          TReplayState::Verified, "");
+    }
+  }
+  const auto Names = [](const TBestPage& Page) {
+    std::string Text;
+    for (const TScoreEntry& E : Page.Entries) Text += E.Name + " ";
+    return Text;
+  };
+  struct TCase {
+    size_t Count, Offset;
+    bool VerifiedOnly;
+    const char* Country;  // none: every country
+    std::string Names;
+    size_t Total;
+  };
+  const TCase Cases[] = {
+      {3, 0, false, nullptr, "p0 p1 p2 ", 25},
+      {3, 21, false, nullptr, "p21 p22 p23 ", 25},
+      {10, 23, false, nullptr, "p23 p24 ", 25},
+      {10, 25, false, nullptr, "", 25},
+      {10, SIZE_MAX, false, nullptr, "", 25},
+      {3, 1, false, "\xC3\x85land", "p3 p6 p9 ", 9},
+      {10, 0, true, nullptr, "p0 p5 p10 p15 p20 ", 5},
+      {10, 0, true, "UK", "p10 ", 1},
+      {10, 0, false, "Nowhere", "", 0},
+      {10, 0, false, "' OR 1=1 --", "", 0},
+  };
+  for (const TCase& Case : Cases) {
+    TBestQuery Query{Case.Count, Case.Offset, Case.VerifiedOnly, std::nullopt};
+    if (Case.Country) Query.Country = Case.Country;
+    const TBestPage Page = Store->BestPage(Query);
+    EXPECT_EQ(Names(Page), Case.Names) << Case.Offset << " " << (Case.Country ? Case.Country : "");
+    EXPECT_EQ(Page.Total, Case.Total) << Case.Offset << " " << (Case.Country ? Case.Country : "");
+  }
+  EXPECT_EQ(Store->Countries(false), (std::vector<std::string>{"UK", "\xC3\x85land"}));
+  EXPECT_EQ(Store->Countries(true), (std::vector<std::string>{"UK", "\xC3\x85land"}));
+}
+
 TEST_P(ScoreStoreTest, OfInstancesRacingWithOneReplayExactlyOneClaims) {
   const auto A = Open(), B = Open();
   Submit(*A, "ada", {"Ada", 500, "", 2});

@@ -41,14 +41,16 @@ struct TRow {
 
 // The rows of the score table in a page, in order.
 inline std::vector<TRow> RowsOfPage(const std::string& Page) {
+  // Rank, name, country, score, date, the verified mark.
   static const std::regex Row(
-      "<tr><td[^>]*>([0-9]+)</td><td>([^<]*)</td><td[^>]*>([0-9]+)</td><td>([^<]*)</td>"
-      "<td[^>]*>(<span[^>]*>&#10003;</span>)?</td></tr>");
+      "<tr><td[^>]*>([0-9]+)</td><td[^>]*><bdi>([^<]*)</bdi></td><td[^>]*><bdi>([^<]*)</bdi></td>"
+      "<td[^>]*>([0-9]+)</td><td[^>]*><time[^>]*>[0-9-]+</time></td>"
+      "<td[^>]*>(<span[^>]*>&#10003;<span[^>]*> verified</span></span>)?</td></tr>");
   std::vector<TRow> Rows;
   for (auto It = std::sregex_iterator(Page.begin(), Page.end(), Row); It != std::sregex_iterator();
        ++It)
     Rows.push_back(
-        {std::stoi((*It)[1]), (*It)[2], std::stoll((*It)[3]), (*It)[4], (*It)[5].matched});
+        {std::stoi((*It)[1]), (*It)[2], std::stoll((*It)[4]), (*It)[3], (*It)[5].matched});
   return Rows;
 }
 
