@@ -109,6 +109,18 @@ done
 [ "$(status 127.0.0.4 '/cgi/version.pl?version&prg=Zendrik')" = 200 ] ||
   fail "another client was limited too"
 [ "$(status 127.0.0.2 '/cgi/version.pl?prg=Zendrik&show&type=0')" = 200 ] || fail "no page"
+# The page's own files, with the service's headers, and a reload's 304.
+page=$(get 127.0.0.2 '/cgi/version.pl?prg=Zendrik&show&type=0')
+sheet=$(printf '%s' "$page" | grep -o '/scores/[0-9a-f]*/zendrik.css' | head -n 1)
+curl -sk -D "$WORK/sheet.headers" -o /dev/null "https://127.0.0.1:$HTTPS_PORT$sheet"
+grep -qi '^cache-control: public, max-age=31536000, immutable' "$WORK/sheet.headers" ||
+  fail "the page's style sheet ($sheet) did not come through with its caching"
+curl -sk -D "$WORK/page.headers" -o /dev/null "https://127.0.0.1:$HTTPS_PORT/cgi/version.pl?prg=Zendrik&show&type=0"
+grep -qi '^content-security-policy: default-src' "$WORK/page.headers" || fail "no policy through nginx"
+tag=$(grep -i '^etag:' "$WORK/page.headers" | cut -d' ' -f2 | tr -d '\r')
+[ "$(curl -sk -o /dev/null -w '%{http_code}' -H "If-None-Match: $tag" \
+      "https://127.0.0.1:$HTTPS_PORT/cgi/version.pl?prg=Zendrik&show&type=0")" = 304 ] ||
+  fail "a reload through nginx was not a 304 ($tag)"
 # What nginx turns away itself: plain HTTP, other methods, other paths, a
 # body, huge headers.
 [ "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$HTTP_PORT/cgi/version.pl")" = 301 ] ||
