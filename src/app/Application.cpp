@@ -231,6 +231,10 @@ void TApplication::Trace() {
     std::printf("frame %llu: caption \"%s\"\n", static_cast<unsigned long long>(form_.FrameNumber),
                 Caption.c_str());
   }
+  TraceOnline();
+}
+
+void TApplication::TraceOnline() {
   if (form_.OnlineCaption != tracedOnline_) {
     tracedOnline_ = form_.OnlineCaption;
     std::printf("frame %llu: online \"%s\"\n", static_cast<unsigned long long>(form_.FrameNumber),
@@ -326,6 +330,8 @@ int TApplication::Run() {
     Wait();
   }
   if (!form_.Terminated || form_.ExitCode != 0) form_.ShutDown();
+  // A score on its way when the loop ended was sent during the shut-down.
+  if (options_.Trace) TraceOnline();
   return form_.ExitCode;
 }
 

@@ -95,6 +95,8 @@ class TApplication {
   void Wait();
   TShiftState ShiftState() const;
   void Trace();
+  // The online caption, when it changed since it was last printed.
+  void TraceOnline();
   // One line of the trace for an event of the window.
   void TraceEvent(const char* What);
 

@@ -220,9 +220,9 @@ void TPictureCollectionItem::Restore() {
 }
 
 void TPictureCollectionItem::Finalize() {
+  // The prepared pixels stay: they are the picture now.
   prepared_ = false;
   ink_.clear();
-  if (picture_) surface_.reset();
 }
 
 // ---- TDXImageList ----

@@ -402,7 +402,7 @@ SCRIPT
   grep -q 'online "Sending the replay..."' "$WORK/trace" || fail "no caption: $(cat "$WORK/trace")"
   grep -q 'online "Score and replay sent"' "$WORK/trace" || fail "not sent: $(cat "$WORK/trace")"
   i=0
-  until fetch "/cgi/version.pl?prg=Zendrik&show&type=0&verified=1" | grep -q '<td>Player</td>.*&#10003;'; do
+  until fetch "/cgi/version.pl?prg=Zendrik&show&type=0&verified=1" | grep -q '<bdi>Player</bdi>.*&#10003;'; do
     i=$((i + 1))
     [ $i -lt 600 ] || fail "no verified score: $(fetch "/cgi/version.pl?prg=Zendrik&show&type=0")"
     sleep 0.1
@@ -476,11 +476,12 @@ SCRIPT
   esac
   [ "$(fetch /healthz)" = "200 ok" ] || fail "not healthy after the limit"
   fetch "/cgi/version.pl?prg=Zendrik&show&type=0" > "$WORK/page.html"
-  grep -q '<td>Nobody</td><td class="n">50</td><td>UK</td><td class="v"></td>' "$WORK/page.html" ||
+  grep -q '<bdi>Nobody</bdi></td><td class="country"><bdi>UK</bdi></td><td class="score">50</td><td class="date"><time[^>]*>[0-9-]*</time></td><td class="v"></td>' "$WORK/page.html" ||
     fail "the unverified score: $(cat "$WORK/page.html")"
   fetch "/cgi/version.pl?prg=Zendrik&show&type=0&verified=1" > "$WORK/verified.html"
   grep -q Nobody "$WORK/verified.html" && fail "an unverified score among the verified"
-  [ "$(grep -c '&#10003;' "$WORK/verified.html")" = 2 ] || fail "verified: $(cat "$WORK/verified.html")"
+  [ "$(grep -c '&#10003;<span class="hidden"> verified' "$WORK/verified.html")" = 2 ] ||
+    fail "verified: $(cat "$WORK/verified.html")"
   "$BUILD/server/zendrik-scores" admin --db "$WORK/scores.sqlite" replays > "$WORK/replays"
   [ "$(grep -c '	refused	' "$WORK/replays")" = 8 ] || fail "refusals recorded: $(cat "$WORK/replays")"
   # Unverified scores kept but not shown.
