@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const TReply Reply = Service.HandleQuery({reinterpret_cast<const char*>(Data), Size});
   // Refusals are one line; nothing else may come out of a bad request.
   if (Reply.Status == 400 && Reply.Body.find('\n') != std::string::npos) std::abort();
-  if (Reply.Status != 200 && Reply.Status != 400) std::abort();
+  // 404: a page of the table past its last.
+  if (Reply.Status != 200 && Reply.Status != 400 && Reply.Status != 404) std::abort();
+  if (Reply.Status == 404 && Reply.ContentType != "text/html; charset=utf-8") std::abort();
   return 0;
 }
