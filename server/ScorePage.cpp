@@ -160,16 +160,15 @@ std::string RenderScorePage(const TScorePageView& View) {
       "<div><h1>Zendrik</h1><p>The best pilots of the Zendrik interceptor</p></div>\n"
       "</header>\n<main>\n" +
       CountryChoice(View);
-  const std::string Whose = View.Country ? "from " + ShownText(*View.Country) : "of all countries";
+  const std::string Whose = View.Country ? " from " + ShownText(*View.Country) : "";
   if (View.Page > View.Pages) {
     return Page + "<p class=\"empty\">The table has no page " + std::to_string(View.Page) +
            ".</p>\n" + Navigation(View) + "</main>\n</body>\n</html>\n";
   }
   if (View.Entries.empty()) {
-    return Page + "<p class=\"empty\">No scores " + Whose +
-           " yet.</p>\n</main>\n</body>\n</html>\n";
+    return Page + "<p class=\"empty\">No scores" + Whose + " yet.</p>\n</main>\n</body>\n</html>\n";
   }
-  Page += "<table>\n<caption>Best scores " + Whose + (View.VerifiedAsked ? ", verified" : "") +
+  Page += "<table>\n<caption>Best scores" + Whose + (View.VerifiedAsked ? ", verified" : "") +
           ": page " + std::to_string(View.Page) + " of " + std::to_string(View.Pages) + ", " +
           std::to_string(View.Total) + (View.Total == 1 ? " score" : " scores") +
           "</caption>\n"
