@@ -63,18 +63,18 @@ class TPictureCollectionItem : public TObject {
   // Draw nothing for a pattern out of range or an item not prepared.
   void Draw(TDXSurface* Dest, int X, int Y, int PatternIndex);
   void StretchDraw(TDXSurface* Dest, const TRect& DestRect, int PatternIndex);
-  // Whether a visible pixel of pattern PatternIndex drawn at X, Y lies on
-  // one of Other's pattern OtherPattern drawn at OtherX, OtherY; none when
-  // either pattern is out of range or not prepared.
   // Where pattern PatternIndex is opaque whatever lies beneath, from its
   // top-left corner: all of it for an opaque picture, else the solid band of
   // its visible pixels; empty out of range or not prepared.
   TRect SolidRect(int PatternIndex);
+  // Whether a visible pixel of pattern PatternIndex drawn at X, Y lies on
+  // one of Other's pattern OtherPattern drawn at OtherX, OtherY; none when
+  // either pattern is out of range or not prepared.
   std::optional<bool> InkTouches(int PatternIndex, int X, int Y, TPictureCollectionItem& Other,
                                  int OtherPattern, int OtherX, int OtherY);
 
-  // Makes the surface in the display's format that drawing uses; Finalize
-  // lets it go.
+  // Makes the surface that drawing uses; Finalize keeps it but shows
+  // nothing until the next Restore.
   void Restore();
   void Finalize();
   bool Prepared() const { return prepared_; }
@@ -91,7 +91,6 @@ class TPictureCollectionItem : public TObject {
   // The prepared pixels; kept while not prepared once they are all there is.
   std::unique_ptr<TDXSurface> surface_;
   bool prepared_ = false;
-  // Per pattern, where its visible pixels lie; found on first drawing.
   // The visible pixels of a pattern, found the first time it is drawn.
   const TInkRuns& Ink(int PatternIndex);
   std::vector<std::unique_ptr<TInkRuns>> ink_;

@@ -1,7 +1,6 @@
 #include "platform/InkRuns.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/PixelCopy.h"
 
