@@ -272,7 +272,11 @@ TRect TBackgroundSprite::UncoveredClip(TRect Clip) {
   if (Parent() != Engine() || !Parent()->DrawOrder()) return Clip;
   const std::vector<TSprite*>& Order = *Parent()->DrawOrder();
   for (auto It = std::find(Order.begin(), Order.end(), this); It != Order.end(); ++It) {
-    if (*It == this || !(*It)->Visible) continue;
+    // Only what the draw reaches covers: a visible sprite on the surface.
+    if (*It == this || !(*It)->Visible ||
+        !OverlapRect((*It)->GetBounds(), Engine()->SurfaceRect())) {
+      continue;
+    }
     const TRect Cover = (*It)->CoverRect();
     // Only a band of the clip's whole height at one of its sides: what is
     // left stays a rectangle.

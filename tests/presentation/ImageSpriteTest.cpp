@@ -313,6 +313,9 @@ TEST_F(ImageSpriteTest, TheSkyIsNotDrawnUnderAFrameDrawnOverIt) {
   // A frame whose right 30 columns are solid, with a hole in its left part.
   TPictureCollectionItem* FramePicture = Pictures.Add(
       100, 100, 0, 0, [](int X, int Y) { return X >= 70 || Y < 5 ? White : TPictures::Key; });
+  // The same, taller than the surface: drawn centred on a sprite 10 high.
+  TPictureCollectionItem* TallPicture = Pictures.Add(
+      100, 220, 0, 0, [](int X, int Y) { return X >= 70 || Y < 5 ? White : TPictures::Key; });
   auto* Sky = new TBackgroundSprite(&Engine);
   Sky->Picture = Tiles;
   Sky->SetGridSize(2, 1);
@@ -336,9 +339,18 @@ TEST_F(ImageSpriteTest, TheSkyIsNotDrawnUnderAFrameDrawnOverIt) {
       {"hidden", [&] { Frame->Visible = false; }, Whole},
       {"drawn before the sky", [&] { Frame->SetZ(-1); }, Whole},
       {"mirrored to the left side", [&] { Frame->X = -70; }, {30, 0, 100, 100}},
+      {"its picture over the surface, its bounds off it: never drawn",
+       [&] {
+         Frame->Picture = TallPicture;
+         Frame->Height = 10;
+         Frame->Y = -10;
+       },
+       Whole},
   };
   for (const TCase& Case : Cases) {
     Frame->X = Frame->Y = 0;
+    Frame->Picture = FramePicture;
+    Frame->Height = 100;
     Frame->Visible = true;
     Frame->SetZ(5);
     Case.Set();
